@@ -1,0 +1,30 @@
+# Thin wrapper: every target installs what is missing, configures and builds first.
+PRESET ?= default
+BUILD := build/$(PRESET)
+ARGS ?=
+
+.PHONY: deps configure build play test bench format clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD)
+
+play: build
+	$(BUILD)/lapida $(ARGS)
+
+test: build
+	ctest --preset $(PRESET)
+
+bench: build
+	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+format:
+	@find src server tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
