@@ -1,0 +1,50 @@
+#include "app/GameApp.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "content/Scenes.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/settings/Settings.h"
+
+namespace lapida {
+
+int runGame(const AppOptions& opt) {
+    LogKind level = LogKind::Info;
+    Log::parseLevel(opt.logLevel, level);
+    Log::setConsoleLevel(level);
+    if (!opt.dataDir.empty()) Application::setDataDir(opt.dataDir);
+    Settings::shared().open(Application::dataDir() / "settings.json");
+
+    Engine engine(opt.seed);
+    content::registerScenes(engine);
+    std::string first = opt.scene.empty() ? content::firstSceneName() : opt.scene;
+    if (engine.sceneIndex(first) < 0) {
+        std::cerr << "Unknown scene '" << first << "'. Known scenes:";
+        for (auto& n : engine.sceneNames()) std::cerr << " " << n;
+        std::cerr << "\n";
+        return 2;
+    }
+    engine.loadScene(first);
+
+    const float step = 1.0f / 60.0f;
+    auto last = std::chrono::steady_clock::now();
+    while (!engine.quitRequested()) {
+        float dt = step;
+        if (!opt.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        engine.runFrame(dt);
+        if (opt.frames && engine.frameCount() >= *opt.frames) break;
+        if (opt.seconds && engine.time() >= *opt.seconds) break;
+        if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return Log::errorCount() > 0 ? 1 : 0;
+}
+
+}  // namespace lapida

@@ -1,0 +1,22 @@
+#pragma once
+// The game's top level: options, the engine with its systems, the frame loop.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lapida {
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    std::uint64_t seed = 0;
+    std::string dataDir;
+    std::string logLevel = "info";
+};
+
+/// Runs the game to the end; the process exit code (2 for bad input, 1 if an error was logged).
+int runGame(const AppOptions& options);
+
+}  // namespace lapida

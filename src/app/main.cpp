@@ -1,0 +1,29 @@
+// lapida: the game. Opens a window, or runs headless for tests, bots and benchmarks.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+
+#include "app/GameApp.h"
+
+int main(int argc, char** argv) {
+    lapida::AppOptions opt;
+    CLI::App cli{"Lápida — a top-down survival shooter"};
+    cli.add_flag("--headless", opt.headless, "Run without a window or audio device");
+    cli.add_option("--scene", opt.scene, "Start in this scene instead of the start-up scene");
+    cli.add_option("--seconds", opt.seconds, "Quit after this many seconds of game time");
+    cli.add_option("--frames", opt.frames, "Quit after this many frames");
+    cli.add_option("--seed", opt.seed, "Seed of the game's random source");
+    cli.add_option("--data-dir", opt.dataDir, "Folder for settings and the embedded database");
+    cli.add_option("--log-level", opt.logLevel, "Console log level: info, warning, error, quiet")
+        ->check(CLI::IsMember({"info", "warning", "error", "quiet"}));
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        cli.exit(e);
+        std::cerr << cli.help();
+        return 2;
+    }
+    return lapida::runGame(opt);
+}

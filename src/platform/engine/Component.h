@@ -1,0 +1,98 @@
+#pragma once
+// Base of every behaviour. The engine calls the hooks at fixed moments:
+//
+//   awake        once, when the object is first active (for templates: when the copy is made;
+//                for scenes: after every object of the scene exists)
+//   onEnable     each time the component becomes active and enabled
+//   onSceneLoaded after a scene has loaded (all its objects awake), before any start
+//   start        once, before the component's first fixedUpdate/update
+//   fixedUpdate  every fixed step of 0.02 s of game time, before the physics step
+//   update / lateUpdate  every frame
+//   onDisable    each time it stops being active and enabled (also before onDestroy)
+//   onDestroy    once, at the end of the frame in which it was destroyed
+//   contact hooks  after each physics step, for both objects of a contact
+//
+// An exception escaping a hook is caught there and logged as an exception; the frame goes on.
+#include <any>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
+
+namespace lapida {
+
+class GameObject;
+class Transform;
+class Engine;
+struct SceneInfo;
+class Collider2D;
+struct Collision2D;
+class Collider3D;
+
+class Component : public Lifetime {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const;
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    /// The component is enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+    template <class T>
+    T* getComponent() const;
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onSceneLoaded(const SceneInfo&) {}
+
+    virtual void onTriggerEnter2D(Collider2D&) {}
+    virtual void onTriggerStay2D(Collider2D&) {}
+    virtual void onTriggerExit2D(Collider2D&) {}
+    virtual void onCollisionEnter2D(const Collision2D&) {}
+    virtual void onCollisionStay2D(const Collision2D&) {}
+    virtual void onCollisionExit2D(const Collision2D&) {}
+    virtual void onTriggerEnter3D(Collider3D&) {}
+    virtual void onTriggerStay3D(Collider3D&) {}
+    virtual void onTriggerExit3D(Collider3D&) {}
+
+    /// A named message sent to the object (GameObject::sendMessage). Unknown names are ignored.
+    virtual void onMessage(std::string_view /*name*/, const std::any& /*arg*/) {}
+
+    // Frame routines owned by this component.
+    RoutineHandle startRoutine(Routine r);
+    void stopRoutine(const RoutineHandle& h) { h.stop(); }
+    void stopAllRoutines();
+
+    // Calls scheduled by name on game time. They keep running while the object is inactive and
+    // end with the component.
+    void invoke(std::string name, float delay, std::function<void()> fn);
+    void invokeRepeating(std::string name, float delay, float period, std::function<void()> fn);
+    void cancelInvoke(std::string_view name);
+    void cancelInvoke();
+    bool isInvoking(std::string_view name) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool destroyed_ = false;
+    bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
+    std::vector<std::weak_ptr<RoutineState>> routines_;
+};
+
+}  // namespace lapida
