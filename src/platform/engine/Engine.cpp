@@ -88,6 +88,16 @@ GameObject& Engine::instantiate(const Prefab& prefab, Vec3 position, float rotat
     return *made;
 }
 
+GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
+    GameObject* made = nullptr;
+    build([&] {
+        GameObject& o = createObject(prefab.name + "(Clone)", parent);
+        made = &o;
+        if (prefab.build) prefab.build(o);
+    });
+    return *made;
+}
+
 void Engine::registerComponent(Component* c) {
     components_.push_back(c);
     pendingStart_.push_back(c);

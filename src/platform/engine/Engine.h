@@ -71,7 +71,8 @@ public:
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
     /// A copy of a template, named "<template name>(Clone)", placed at `position`.
     GameObject& instantiate(const Prefab& prefab, Vec3 position, float rotationDeg = 0, GameObject* parent = nullptr);
-    GameObject& instantiate(const Prefab& prefab) { return instantiate(prefab, {}, 0, nullptr); }
+    /// A copy at the template's own position and orientation.
+    GameObject& instantiate(const Prefab& prefab, GameObject* parent = nullptr);
     /// Destroys at the end of the frame (or once `delay` seconds of game time have passed).
     void destroy(GameObject* obj, float delay = 0);
     void destroy(Component* c);

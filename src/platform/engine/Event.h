@@ -25,6 +25,7 @@ public:
             if (s.owner == owner) s.removed = true;
         compact();
     }
+    void unsubscribe(const Lifetime& owner) { unsubscribe(static_cast<const void*>(&owner)); }
     void clear() {
         for (auto& s : subs_) s.removed = true;
         compact();
