@@ -1,0 +1,48 @@
+#pragma once
+// Everything an operator can set for lapida-server, with the defaults it runs on. Read from the
+// JSON file given with --config; unknown keys are refused so a typo is not silently ignored.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace lapida::server {
+
+struct ConfigError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct RateLimitSettings {
+    bool enabled = true;
+    double requestsPerSecond = 30;  // per client, for every call but the logins
+    double burst = 120;
+    double loginsPerMinute = 12;    // logins and dev sign-ins, per client
+    double loginBurst = 6;
+};
+
+struct ServerSettings {
+    std::string titleId = "LAPIDA";  // the audience every server auth code must carry
+    bool devSignIn = false;          // POST /v1/dev/sign-in for the Google stand-in
+    std::string authCodeKey;         // raw key bytes (config: "authCodeKey" as hex)
+    std::string authCodeKeyFile;     // where a generated key is kept when none is configured
+    std::int64_t sessionLifetimeSeconds = 24 * 3600;
+    std::int64_t authCodeLifetimeSeconds = 300;
+    RateLimitSettings rateLimit;
+    int threads = 8;        // request worker threads
+    bool accessLog = true;  // one line per request: method, path, status, client address
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::size_t maxUserDataKeys = 64;        // keys a player may hold
+    std::size_t maxUserDataKeysPerUpdate = 32;
+    std::size_t maxUserDataKeyChars = 64;
+    std::size_t maxUserDataValueChars = 8192;
+};
+
+/// Reads the JSON object in `file` over `base`. Throws ConfigError naming the problem.
+ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSettings base = {});
+
+/// Fills `settings.authCodeKey` when it is empty: from `authCodeKeyFile` (or `defaultKeyFile`
+/// when that is empty too), creating the file with a fresh random 256-bit key, readable by its
+/// owner only, when it does not exist. Throws ConfigError when the file cannot be used.
+void resolveAuthCodeKey(ServerSettings& settings, const std::filesystem::path& defaultKeyFile);
+
+}  // namespace lapida::server

@@ -1,0 +1,726 @@
+#include "server/SqliteStorage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+
+#include "server/Crypto.h"
+
+namespace lapida::server {
+
+namespace {
+
+// Each migration moves the schema one version up; never edit one that has shipped.
+const std::vector<std::string>& migrations() {
+    static const std::vector<std::string> list = {
+        // 1: accounts, sessions, user data, statistics, auth codes, events, bug reports.
+        R"sql(
+CREATE TABLE players (
+  id TEXT PRIMARY KEY,
+  display_name TEXT,
+  name_key TEXT UNIQUE,
+  google_account TEXT UNIQUE,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE devices (
+  device_id TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  secret_hash TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX devices_player ON devices(player_id);
+CREATE TABLE sessions (
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX sessions_expiry ON sessions(expires_at);
+CREATE INDEX sessions_player ON sessions(player_id);
+CREATE TABLE user_data (
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  key TEXT NOT NULL,
+  value TEXT NOT NULL,
+  updated_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, key)
+) WITHOUT ROWID;
+CREATE TABLE statistics (
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  value INTEGER NOT NULL,
+  set_at INTEGER NOT NULL,
+  PRIMARY KEY (player_id, name)
+) WITHOUT ROWID;
+CREATE INDEX statistics_board ON statistics(name, value DESC, set_at, player_id);
+CREATE TABLE used_auth_codes (
+  code_id TEXT PRIMARY KEY,
+  expires_at INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX used_auth_codes_expiry ON used_auth_codes(expires_at);
+CREATE TABLE player_events (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX player_events_player ON player_events(player_id);
+CREATE TABLE bug_reports (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  digest TEXT NOT NULL UNIQUE,
+  received_at INTEGER NOT NULL,
+  player_id TEXT,
+  version TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  message TEXT NOT NULL,
+  stack_trace TEXT NOT NULL,
+  date TEXT NOT NULL
+);
+)sql",
+    };
+    return list;
+}
+
+[[noreturn]] void fail(sqlite3* db, std::string_view what) {
+    throw StorageError("sqlite: " + std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+}  // namespace
+
+struct SqliteStorage::Connection {
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string_view, sqlite3_stmt*> statements;  // keyed by the SQL literal
+
+    ~Connection() {
+        for (auto& [sql, st] : statements) sqlite3_finalize(st);
+        if (db) sqlite3_close(db);
+    }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : "unknown error";
+            sqlite3_free(err);
+            throw StorageError("sqlite: " + msg);
+        }
+    }
+
+    sqlite3_stmt* prepare(std::string_view sql) {
+        auto it = statements.find(sql);
+        if (it != statements.end()) return it->second;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                               nullptr) != SQLITE_OK) {
+            fail(db, "prepare");
+        }
+        statements.emplace(sql, st);
+        return st;
+    }
+};
+
+namespace {
+
+using Connection = SqliteStorage::Connection;
+
+// One use of a cached statement: values are always bound, never spliced into the SQL.
+class Stmt {
+public:
+    Stmt(Connection& c, std::string_view sql) : db_(c.db), st_(c.prepare(sql)) {}
+    ~Stmt() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& bind(int i, std::string_view v) {
+        check(sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Stmt& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
+    Stmt& bind(int i, std::int64_t v) {
+        check(sqlite3_bind_int64(st_, i, v));
+        return *this;
+    }
+    Stmt& bind(int i, const std::optional<std::string>& v) {
+        if (v) return bind(i, std::string_view(*v));
+        check(sqlite3_bind_null(st_, i));
+        return *this;
+    }
+    /// Steps once; true when a row is there.
+    bool step() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, "step");
+    }
+    /// Runs to completion; answers SQLITE_DONE or the constraint error code without throwing
+    /// for constraint violations (the caller decides what a duplicate means).
+    int run(bool allowConstraint = false) {
+        int rc = sqlite3_step(st_);
+        while (rc == SQLITE_ROW) rc = sqlite3_step(st_);
+        if (rc == SQLITE_DONE) return rc;
+        if (allowConstraint && (rc & 0xFF) == SQLITE_CONSTRAINT) return SQLITE_CONSTRAINT;
+        fail(db_, "step");
+    }
+    std::int64_t i64(int col) const { return sqlite3_column_int64(st_, col); }
+    bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
+    std::string text(int col) const {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+    }
+    std::optional<std::string> optText(int col) const {
+        if (isNull(col)) return std::nullopt;
+        return text(col);
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) fail(db_, "bind");
+    }
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+};
+
+// A transaction that rolls back unless committed. Writers take the lock up front (IMMEDIATE) so
+// two writers never deadlock upgrading a read lock.
+class Tx {
+public:
+    Tx(Connection& c, bool write) : c_(c) {
+        Stmt(c_, write ? std::string_view("BEGIN IMMEDIATE") : std::string_view("BEGIN")).run();
+    }
+    ~Tx() {
+        if (!done_) sqlite3_exec(c_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit() {
+        Stmt(c_, "COMMIT").run();
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+// Borrows a connection for the current call and gives it back after.
+class SqliteStorage::Lease {
+public:
+    explicit Lease(SqliteStorage& s) : s_(s) {
+        {
+            std::lock_guard lock(s_.poolMutex_);
+            if (!s_.idle_.empty()) {
+                c_ = std::move(s_.idle_.back());
+                s_.idle_.pop_back();
+            }
+        }
+        if (!c_) c_ = s_.openConnection();
+    }
+    ~Lease() {
+        // A connection left inside a transaction by an error is not reused.
+        if (!sqlite3_get_autocommit(c_->db)) return;
+        std::lock_guard lock(s_.poolMutex_);
+        s_.idle_.push_back(std::move(c_));
+    }
+    Connection& operator*() { return *c_; }
+    Connection* operator->() { return c_.get(); }
+
+private:
+    SqliteStorage& s_;
+    std::unique_ptr<Connection> c_;
+};
+
+SqliteStorage::SqliteStorage(std::filesystem::path path) : path_(std::move(path)) {
+    if (path_.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path_.parent_path(), ec);
+    }
+    migrate();
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+std::unique_ptr<SqliteStorage::Connection> SqliteStorage::openConnection() {
+    auto c = std::make_unique<Connection>();
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &c->db, flags, nullptr) != SQLITE_OK) {
+        std::string msg = c->db ? sqlite3_errmsg(c->db) : "out of memory";
+        throw StorageError("sqlite: cannot open " + path_.string() + ": " + msg);
+    }
+    sqlite3_extended_result_codes(c->db, 1);
+    sqlite3_busy_timeout(c->db, 10000);
+    c->exec("PRAGMA journal_mode=WAL");
+    c->exec("PRAGMA synchronous=FULL");
+    c->exec("PRAGMA foreign_keys=ON");
+    return c;
+}
+
+void SqliteStorage::migrate() {
+    Lease c(*this);
+    c->exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    Tx tx(*c, true);
+    std::int64_t current = 0;
+    {
+        Stmt st(*c, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        if (st.step()) current = st.i64(0);
+    }
+    const auto& list = migrations();
+    if (current > static_cast<std::int64_t>(list.size())) {
+        throw StorageError("sqlite: the database schema (version " + std::to_string(current) +
+                           ") is newer than this server knows");
+    }
+    for (std::size_t v = static_cast<std::size_t>(current) + 1; v <= list.size(); ++v) {
+        c->exec(list[v - 1].c_str());
+        Stmt(*c, "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, strftime('%s','now'))")
+            .bind(1, static_cast<std::int64_t>(v))
+            .run();
+    }
+    tx.commit();
+}
+
+int SqliteStorage::schemaVersion() {
+    Lease c(*this);
+    Stmt st(*c, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+    return st.step() ? static_cast<int>(st.i64(0)) : 0;
+}
+
+bool SqliteStorage::ping() {
+    try {
+        Lease c(*this);
+        Stmt st(*c, "SELECT 1");
+        return st.step();
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::string& secretHash,
+                                      const std::string& newPlayerId, bool create, std::int64_t nowMs) {
+    Lease c(*this);
+    LoginClaim r;
+    {
+        // Most logins find the device; read without taking the write lock.
+        Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
+        st.bind(1, deviceId);
+        if (st.step()) {
+            r.found = true;
+            r.playerId = st.text(0);
+            r.secretHash = st.text(1);
+            return r;
+        }
+    }
+    if (!create) return r;
+    Tx tx(*c, true);
+    {
+        Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
+        st.bind(1, deviceId);
+        if (st.step()) {
+            r.found = true;
+            r.playerId = st.text(0);
+            r.secretHash = st.text(1);
+            return r;
+        }
+    }
+    Stmt(*c, "INSERT INTO players (id, created_at) VALUES (?1, ?2)").bind(1, newPlayerId).bind(2, nowMs).run();
+    Stmt(*c, "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, deviceId)
+        .bind(2, newPlayerId)
+        .bind(3, secretHash)
+        .bind(4, nowMs)
+        .run();
+    tx.commit();
+    r.found = true;
+    r.created = true;
+    r.playerId = newPlayerId;
+    r.secretHash = secretHash;
+    return r;
+}
+
+LoginClaim SqliteStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
+                                      std::int64_t nowMs) {
+    Lease c(*this);
+    LoginClaim r;
+    Tx tx(*c, create);
+    {
+        Stmt st(*c, "SELECT id FROM players WHERE google_account = ?1");
+        st.bind(1, subject);
+        if (st.step()) {
+            r.found = true;
+            r.playerId = st.text(0);
+            return r;
+        }
+    }
+    if (!create) return r;
+    Stmt(*c, "INSERT INTO players (id, google_account, created_at) VALUES (?1, ?2, ?3)")
+        .bind(1, newPlayerId)
+        .bind(2, subject)
+        .bind(3, nowMs)
+        .run();
+    tx.commit();
+    r.found = true;
+    r.created = true;
+    r.playerId = newPlayerId;
+    return r;
+}
+
+LinkOutcome SqliteStorage::linkGoogle(const std::string& playerId, const std::string& subject) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    {
+        Stmt st(*c, "SELECT id FROM players WHERE google_account = ?1");
+        st.bind(1, subject);
+        if (st.step()) {
+            return st.text(0) == playerId ? LinkOutcome::AlreadyLinkedHere : LinkOutcome::LinkedToOtherPlayer;
+        }
+    }
+    {
+        Stmt st(*c, "SELECT google_account FROM players WHERE id = ?1");
+        st.bind(1, playerId);
+        if (st.step() && !st.isNull(0)) return LinkOutcome::PlayerHasOtherLink;
+    }
+    Stmt(*c, "UPDATE players SET google_account = ?1 WHERE id = ?2").bind(1, subject).bind(2, playerId).run();
+    tx.commit();
+    return LinkOutcome::Linked;
+}
+
+bool SqliteStorage::unlinkGoogle(const std::string& playerId) {
+    Lease c(*this);
+    Stmt st(*c, "UPDATE players SET google_account = NULL WHERE id = ?1 AND google_account IS NOT NULL");
+    st.bind(1, playerId).run();
+    return sqlite3_changes(c->db) > 0;
+}
+
+std::optional<PlayerRecord> SqliteStorage::findPlayer(const std::string& playerId) {
+    Lease c(*this);
+    Stmt st(*c, "SELECT id, display_name, google_account, created_at FROM players WHERE id = ?1");
+    st.bind(1, playerId);
+    if (!st.step()) return std::nullopt;
+    PlayerRecord p;
+    p.id = st.text(0);
+    p.displayName = st.optText(1);
+    p.googleAccount = st.optText(2);
+    p.createdAtMs = st.i64(3);
+    return p;
+}
+
+NameOutcome SqliteStorage::setDisplayName(const std::string& playerId, const std::string& name,
+                                          const std::string& key) {
+    Lease c(*this);
+    Stmt st(*c, "UPDATE players SET display_name = ?1, name_key = ?2 WHERE id = ?3");
+    if (st.bind(1, name).bind(2, key).bind(3, playerId).run(true) == SQLITE_CONSTRAINT) return NameOutcome::Taken;
+    return sqlite3_changes(c->db) > 0 ? NameOutcome::Set : NameOutcome::NoSuchPlayer;
+}
+
+void SqliteStorage::createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
+                                  std::int64_t expiresAtMs) {
+    Lease c(*this);
+    Stmt(*c, "INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, tokenHash)
+        .bind(2, playerId)
+        .bind(3, nowMs)
+        .bind(4, expiresAtMs)
+        .run();
+}
+
+std::optional<SessionRecord> SqliteStorage::findSession(const std::string& tokenHash) {
+    Lease c(*this);
+    Stmt st(*c, "SELECT player_id, expires_at FROM sessions WHERE token_hash = ?1");
+    st.bind(1, tokenHash);
+    if (!st.step()) return std::nullopt;
+    return SessionRecord{st.text(0), st.i64(1)};
+}
+
+void SqliteStorage::purgeExpired(std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    Stmt(*c, "DELETE FROM sessions WHERE expires_at <= ?1").bind(1, nowMs).run();
+    Stmt(*c, "DELETE FROM used_auth_codes WHERE expires_at <= ?1").bind(1, nowMs).run();
+    tx.commit();
+}
+
+std::map<std::string, std::string> SqliteStorage::getUserData(const std::string& playerId) {
+    Lease c(*this);
+    std::map<std::string, std::string> out;
+    Stmt st(*c, "SELECT key, value FROM user_data WHERE player_id = ?1");
+    st.bind(1, playerId);
+    while (st.step()) out.emplace(st.text(0), st.text(1));
+    return out;
+}
+
+UpdateOutcome SqliteStorage::updateUserData(const std::string& playerId,
+                                            const std::map<std::string, std::string>& data, std::size_t maxKeys,
+                                            std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    std::size_t held = 0;
+    {
+        Stmt st(*c, "SELECT COUNT(*) FROM user_data WHERE player_id = ?1");
+        st.bind(1, playerId);
+        if (st.step()) held = static_cast<std::size_t>(st.i64(0));
+    }
+    std::size_t added = 0;
+    for (const auto& [key, value] : data) {
+        Stmt st(*c, "SELECT 1 FROM user_data WHERE player_id = ?1 AND key = ?2");
+        st.bind(1, playerId).bind(2, key);
+        if (!st.step()) ++added;
+    }
+    if (held + added > maxKeys) return UpdateOutcome::TooManyKeys;
+    for (const auto& [key, value] : data) {
+        Stmt(*c,
+             "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
+             "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at")
+            .bind(1, playerId)
+            .bind(2, key)
+            .bind(3, value)
+            .bind(4, nowMs)
+            .run();
+    }
+    tx.commit();
+    return UpdateOutcome::Updated;
+}
+
+std::vector<Statistic> SqliteStorage::getStatistics(const std::string& playerId) {
+    Lease c(*this);
+    std::vector<Statistic> out;
+    Stmt st(*c, "SELECT name, value FROM statistics WHERE player_id = ?1 ORDER BY name");
+    st.bind(1, playerId);
+    while (st.step()) out.push_back({st.text(0), st.i64(1)});
+    return out;
+}
+
+int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
+                                            std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    int made = 0;
+    for (const auto& name : names) {
+        Stmt(*c,
+             "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, 0, ?3) "
+             "ON CONFLICT (player_id, name) DO NOTHING")
+            .bind(1, playerId)
+            .bind(2, name)
+            .bind(3, nowMs)
+            .run();
+        made += sqlite3_changes(c->db);
+    }
+    tx.commit();
+    return made;
+}
+
+bool SqliteStorage::setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
+                                      std::int64_t points, const std::string& timeName, std::int64_t time,
+                                      std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    {
+        Stmt st(*c, "SELECT value FROM statistics WHERE player_id = ?1 AND name = ?2");
+        st.bind(1, playerId).bind(2, pointsName);
+        if (st.step() && st.i64(0) >= points) return false;
+    }
+    for (auto [name, value] : {std::pair{&pointsName, points}, std::pair{&timeName, time}}) {
+        Stmt(*c,
+             "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, ?3, ?4) "
+             "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = excluded.set_at")
+            .bind(1, playerId)
+            .bind(2, *name)
+            .bind(3, value)
+            .bind(4, nowMs)
+            .run();
+    }
+    tx.commit();
+    return true;
+}
+
+std::vector<LeaderboardRow> SqliteStorage::leaderboardTop(const std::string& statistic, std::int64_t start,
+                                                          int count) {
+    Lease c(*this);
+    std::vector<LeaderboardRow> out;
+    Stmt st(*c,
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+            "WHERE s.name = ?1 ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT ?2 OFFSET ?3");
+    st.bind(1, statistic).bind(2, static_cast<std::int64_t>(count)).bind(3, start);
+    std::int64_t pos = start;
+    while (st.step()) out.push_back({st.text(0), st.optText(1), pos++, st.i64(2)});
+    return out;
+}
+
+std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& statistic,
+                                                             const std::string& playerId, int count) {
+    Lease c(*this);
+    Tx tx(*c, false);  // one snapshot for the rank and the rows around it
+    std::int64_t value = 0, setAt = 0;
+    std::optional<std::string> name;
+    {
+        Stmt st(*c,
+                "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id = s.player_id "
+                "WHERE s.player_id = ?1 AND s.name = ?2");
+        st.bind(1, playerId).bind(2, statistic);
+        if (!st.step()) return {};
+        value = st.i64(0);
+        setAt = st.i64(1);
+        name = st.optText(2);
+    }
+    std::int64_t rank = 0;
+    {
+        Stmt st(*c, "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2");
+        st.bind(1, statistic).bind(2, value);
+        if (st.step()) rank += st.i64(0);
+    }
+    {
+        Stmt st(*c,
+                "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
+                "AND (set_at < ?3 OR (set_at = ?3 AND player_id < ?4))");
+        st.bind(1, statistic).bind(2, value).bind(3, setAt).bind(4, playerId);
+        if (st.step()) rank += st.i64(0);
+    }
+    std::vector<LeaderboardRow> before, after;
+    std::int64_t others = count - 1;
+    {
+        // Walk up from the player: the index read backwards, starting at its value.
+        Stmt st(*c,
+                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+                "WHERE s.name = ?1 AND s.value >= ?2 "
+                "AND (s.value > ?2 OR s.set_at < ?3 OR (s.set_at = ?3 AND s.player_id < ?4)) "
+                "ORDER BY s.value ASC, s.set_at DESC, s.player_id DESC LIMIT ?5");
+        st.bind(1, statistic).bind(2, value).bind(3, setAt).bind(4, playerId).bind(5, others);
+        while (st.step()) before.push_back({st.text(0), st.optText(1), 0, st.i64(2)});
+    }
+    {
+        Stmt st(*c,
+                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+                "WHERE s.name = ?1 AND s.value <= ?2 "
+                "AND (s.value < ?2 OR s.set_at > ?3 OR (s.set_at = ?3 AND s.player_id > ?4)) "
+                "ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT ?5");
+        st.bind(1, statistic).bind(2, value).bind(3, setAt).bind(4, playerId).bind(5, others);
+        while (st.step()) after.push_back({st.text(0), st.optText(1), 0, st.i64(2)});
+    }
+    tx.commit();
+    std::size_t nb = std::min(before.size(), static_cast<std::size_t>(others / 2));
+    std::size_t na = std::min(after.size(), static_cast<std::size_t>(others) - nb);
+    nb = std::min(before.size(), static_cast<std::size_t>(others) - na);
+    std::vector<LeaderboardRow> out;
+    out.reserve(nb + 1 + na);
+    for (std::size_t i = nb; i > 0; --i) out.push_back(before[i - 1]);
+    out.push_back({playerId, name, 0, value});
+    for (std::size_t i = 0; i < na; ++i) out.push_back(after[i]);
+    std::int64_t pos = rank - static_cast<std::int64_t>(nb);
+    for (auto& row : out) row.position = pos++;
+    return out;
+}
+
+bool SqliteStorage::consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) {
+    Lease c(*this);
+    Stmt(*c, "INSERT INTO used_auth_codes (code_id, expires_at) VALUES (?1, ?2) ON CONFLICT (code_id) DO NOTHING")
+        .bind(1, codeId)
+        .bind(2, expiresAtMs)
+        .run();
+    return sqlite3_changes(c->db) == 1;
+}
+
+void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
+                                   std::int64_t nowMs) {
+    Lease c(*this);
+    Stmt(*c, "INSERT INTO player_events (player_id, name, body, created_at) VALUES (?1, ?2, ?3, ?4)")
+        .bind(1, playerId)
+        .bind(2, name)
+        .bind(3, body)
+        .bind(4, nowMs)
+        .run();
+}
+
+std::size_t SqliteStorage::storeBugReports(const std::vector<BugReportRecord>& reports,
+                                           const std::optional<std::string>& playerId, std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    for (const auto& r : reports) {
+        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' + r.message + '\x1f' +
+                                       r.stackTrace + '\x1f' + r.date);
+        Stmt(*c,
+             "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, message, stack_trace, "
+             "date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (digest) DO NOTHING")
+            .bind(1, digest)
+            .bind(2, nowMs)
+            .bind(3, playerId)
+            .bind(4, r.version)
+            .bind(5, r.userId)
+            .bind(6, r.type)
+            .bind(7, r.message)
+            .bind(8, r.stackTrace)
+            .bind(9, r.date)
+            .run();
+    }
+    tx.commit();
+    return reports.size();
+}
+
+std::size_t SqliteStorage::bugReportCount() {
+    Lease c(*this);
+    Stmt st(*c, "SELECT COUNT(*) FROM bug_reports");
+    return st.step() ? static_cast<std::size_t>(st.i64(0)) : 0;
+}
+
+void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    for (const auto& p : players) {
+        std::optional<std::string> key;
+        if (p.displayName) {
+            key = *p.displayName;
+            for (char& ch : *key) {
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            }
+        }
+        Stmt(*c, "INSERT INTO players (id, display_name, name_key, created_at) VALUES (?1, ?2, ?3, ?4)")
+            .bind(1, p.id)
+            .bind(2, p.displayName)
+            .bind(3, key)
+            .bind(4, nowMs)
+            .run();
+        if (p.deviceId) {
+            Stmt(*c, "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, ?2, ?3, ?4)")
+                .bind(1, *p.deviceId)
+                .bind(2, p.id)
+                .bind(3, p.secretHash)
+                .bind(4, nowMs)
+                .run();
+        }
+        for (const auto& s : p.statistics) {
+            Stmt(*c, "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, ?3, ?4)")
+                .bind(1, p.id)
+                .bind(2, s.name)
+                .bind(3, s.value)
+                .bind(4, nowMs)
+                .run();
+        }
+        for (const auto& [k, v] : p.userData) {
+            Stmt(*c, "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4)")
+                .bind(1, p.id)
+                .bind(2, k)
+                .bind(3, v)
+                .bind(4, nowMs)
+                .run();
+        }
+    }
+    tx.commit();
+}
+
+std::string SqliteStorage::explain(const std::string& sql) {
+    Lease c(*this);
+    std::string plan;
+    sqlite3_stmt* st = nullptr;
+    std::string q = "EXPLAIN QUERY PLAN " + sql;
+    if (sqlite3_prepare_v2(c->db, q.c_str(), -1, &st, nullptr) != SQLITE_OK) fail(c->db, "explain");
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        auto* d = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+        plan += d ? d : "";
+        plan += '\n';
+    }
+    sqlite3_finalize(st);
+    return plan;
+}
+
+}  // namespace lapida::server

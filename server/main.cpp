@@ -1,0 +1,111 @@
+// lapida-server: the game backend as its own process.
+//   lapida-server --listen 127.0.0.1:8080 --db sqlite:PATH|postgresql://... --content DIR [--config FILE]
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+#include "server/BackendServer.h"
+#include "server/ServerSettings.h"
+#include "server/Storage.h"
+
+namespace {
+
+bool splitListen(const std::string& listen, std::string& host, int& port) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = listen.substr(0, colon);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    try {
+        std::size_t used = 0;
+        port = std::stoi(listen.substr(colon + 1), &used);
+        return used == listen.size() - colon - 1 && port >= 0 && port <= 65535;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void logLine(lapida::server::ServerLogLevel level, const std::string& line) {
+    static std::mutex m;
+    std::time_t t = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
+    const char* tag = level == lapida::server::ServerLogLevel::Error     ? "error"
+                      : level == lapida::server::ServerLogLevel::Warning ? "warn"
+                                                                         : "info";
+    std::lock_guard lock(m);
+    std::cerr << stamp << ' ' << tag << ' ' << line << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace lapida::server;
+    CLI::App app{"Lápida game backend"};
+    std::string listen = "127.0.0.1:8080";
+    std::string db = "sqlite:lapida-server.db";
+    std::string content = "assets/online";
+    std::string config;
+    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port)")->capture_default_str();
+    app.add_option("--db", db, "sqlite:PATH or postgresql://...")->capture_default_str();
+    app.add_option("--content", content, "folder holding tuning-table.json and language.json")->capture_default_str();
+    app.add_option("--config", config, "JSON settings file (see docs/backend-api.md)");
+    CLI11_PARSE(app, argc, argv);
+
+    std::string host;
+    int port = 0;
+    if (!splitListen(listen, host, port)) {
+        std::cerr << "lapida-server: --listen must be HOST:PORT\n";
+        return 2;
+    }
+
+    // Signals are taken by one thread with sigwait, so stopping never runs inside a handler.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    try {
+        ServerOptions options;
+        if (!config.empty()) options.settings = loadSettingsFile(config);
+        std::string defaultKeyFile = "lapida-auth-code.key";
+        if (db.rfind("sqlite:", 0) == 0) defaultKeyFile = db.substr(7) + ".auth-key";
+        else if (!config.empty()) defaultKeyFile = (std::filesystem::path(config).parent_path() / "auth-code.key").string();
+        resolveAuthCodeKey(options.settings, defaultKeyFile);
+        options.contentDir = content;
+        options.log = logLine;
+        bool devSignIn = options.settings.devSignIn;
+
+        BackendServer server(openStorage(db), std::move(options));
+        int bound = server.bind(host, port);
+        logLine(ServerLogLevel::Info, "lapida-server " + std::string(serverVersion()) + " listening on " + host + ":" +
+                                          std::to_string(bound) + (devSignIn ? " (dev sign-in on)" : ""));
+        if (!std::filesystem::is_directory(content)) {
+            logLine(ServerLogLevel::Warning, "content folder " + content + " does not exist");
+        }
+
+        std::atomic<bool> finished{false};
+        std::thread waiter([&server, &finished, stopSignals] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            while (!finished && !server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!finished) server.stop();
+        });
+        server.serve();
+        // serve() returns after stop(), or when the socket failed; wake the waiter either way.
+        finished = true;
+        pthread_kill(waiter.native_handle(), SIGTERM);
+        waiter.join();
+        logLine(ServerLogLevel::Info, "lapida-server stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        logLine(ServerLogLevel::Error, e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,170 @@
+// The SQLite back end directly: migrations, concurrent claims, leaderboard order and windows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "TestServer.h"
+#include "server/SqliteStorage.h"
+
+namespace lapida::server {
+namespace {
+
+using test::TempDir;
+
+TEST(SqliteStorage, MigratesOnceAndKeepsDataAcrossReopen) {
+    TempDir dir;
+    auto path = dir.path() / "db.sqlite";
+    {
+        SqliteStorage s(path);
+        EXPECT_EQ(s.schemaVersion(), 1);
+        auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
+        EXPECT_TRUE(claim.created);
+        EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
+    }
+    SqliteStorage again(path);
+    EXPECT_EQ(again.schemaVersion(), 1);
+    EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
+    auto claim = again.claimDevice("dev", "other", "P2", true, 6);
+    EXPECT_FALSE(claim.created);
+    EXPECT_EQ(claim.playerId, "P1");
+    EXPECT_EQ(claim.secretHash, "hash");
+    EXPECT_FALSE(again.claimDevice("unknown", "h", "P3", false, 6).found);
+    EXPECT_FALSE(again.findPlayer("P3"));
+}
+
+TEST(SqliteStorage, ConcurrentFirstLoginsOfOneDeviceMakeOneAccount) {
+    TempDir dir;
+    SqliteStorage s(dir.path() / "db.sqlite");
+    std::vector<std::thread> threads;
+    std::mutex m;
+    std::set<std::string> players;
+    int created = 0;
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            auto c = s.claimDevice("same-device", "h", "P" + std::to_string(i), true, 1);
+            std::lock_guard lock(m);
+            players.insert(c.playerId);
+            created += c.created;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(players.size(), 1u);
+    EXPECT_EQ(created, 1);
+}
+
+TEST(SqliteStorage, NamesAndLinksStayUnique) {
+    TempDir dir;
+    SqliteStorage s(dir.path() / "db.sqlite");
+    s.claimDevice("d1", "h", "P1", true, 1);
+    s.claimDevice("d2", "h", "P2", true, 1);
+    EXPECT_EQ(s.setDisplayName("P1", "Ana", "ana"), NameOutcome::Set);
+    EXPECT_EQ(s.setDisplayName("P2", "ANA", "ana"), NameOutcome::Taken);
+    EXPECT_EQ(s.setDisplayName("P1", "ANA", "ana"), NameOutcome::Set) << "a player may recase its own name";
+    EXPECT_EQ(s.setDisplayName("nobody", "Zed", "zed"), NameOutcome::NoSuchPlayer);
+    EXPECT_EQ(s.linkGoogle("P1", "g1"), LinkOutcome::Linked);
+    EXPECT_EQ(s.linkGoogle("P1", "g1"), LinkOutcome::AlreadyLinkedHere);
+    EXPECT_EQ(s.linkGoogle("P2", "g1"), LinkOutcome::LinkedToOtherPlayer);
+    EXPECT_EQ(s.linkGoogle("P1", "g2"), LinkOutcome::PlayerHasOtherLink);
+    EXPECT_EQ(s.claimGoogle("g1", "P9", false, 1).playerId, "P1");
+    EXPECT_TRUE(s.unlinkGoogle("P1"));
+    EXPECT_FALSE(s.unlinkGoogle("P1"));
+    EXPECT_FALSE(s.claimGoogle("g1", "P9", false, 1).found);
+}
+
+// Builds a board with many ties and checks every window against the order worked out here.
+TEST(SqliteStorage, LeaderboardWindowsMatchTheFullOrder) {
+    TempDir dir;
+    SqliteStorage s(dir.path() / "db.sqlite");
+    std::vector<SeedPlayer> seed;
+    struct Entry {
+        std::int64_t value, setAt;
+        std::string id;
+    };
+    std::vector<Entry> expected;
+    for (int i = 0; i < 40; ++i) {
+        SeedPlayer p;
+        p.id = "P" + std::to_string(100 + i);
+        p.displayName = "name" + std::to_string(i);
+        seed.push_back(p);
+    }
+    s.seedPlayers(seed, 1);
+    for (int i = 0; i < 40; ++i) {
+        std::int64_t value = (i * 7) % 5;  // five values, eight players each
+        std::int64_t at = 1000 + (i * 13) % 11;
+        ASSERT_TRUE(s.setRecordIfBetter(seed[i].id, "Map1_Puntuation", value + 1, "Map1_Time", i, at));
+        expected.push_back({value + 1, at, seed[i].id});
+    }
+    std::sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+        if (a.value != b.value) return a.value > b.value;
+        if (a.setAt != b.setAt) return a.setAt < b.setAt;
+        return a.id < b.id;
+    });
+    auto top = s.leaderboardTop("Map1_Puntuation", 0, 100);
+    ASSERT_EQ(top.size(), 40u);
+    for (std::size_t i = 0; i < top.size(); ++i) {
+        EXPECT_EQ(top[i].playerId, expected[i].id) << i;
+        EXPECT_EQ(top[i].position, static_cast<std::int64_t>(i));
+    }
+    auto page = s.leaderboardTop("Map1_Puntuation", 35, 10);
+    ASSERT_EQ(page.size(), 5u);
+    EXPECT_EQ(page[0].position, 35);
+    EXPECT_EQ(page[0].playerId, expected[35].id);
+
+    for (int count : {1, 2, 3, 5, 8, 40, 60}) {
+        for (std::size_t rank = 0; rank < expected.size(); ++rank) {
+            auto rows = s.leaderboardAround("Map1_Puntuation", expected[rank].id, count);
+            std::size_t want = std::min<std::size_t>(count, expected.size());
+            ASSERT_EQ(rows.size(), want) << "count " << count << " rank " << rank;
+            // A window of consecutive positions that holds the player.
+            bool holds = false;
+            for (std::size_t k = 0; k < rows.size(); ++k) {
+                auto pos = static_cast<std::size_t>(rows[k].position);
+                ASSERT_LT(pos, expected.size());
+                EXPECT_EQ(rows[k].playerId, expected[pos].id);
+                if (k > 0) {
+                    EXPECT_EQ(rows[k].position, rows[k - 1].position + 1);
+                }
+                holds = holds || pos == rank;
+            }
+            EXPECT_TRUE(holds);
+            // As centred as the edges allow: (count-1)/2 rows before the player when there are.
+            std::size_t others = static_cast<std::size_t>(count) - 1, below = expected.size() - rank - 1;
+            std::size_t wantBefore = std::min(rank, others / 2);
+            wantBefore = std::min(rank, others - std::min(below, others - wantBefore));
+            EXPECT_EQ(rank - static_cast<std::size_t>(rows.front().position), wantBefore)
+                << "count " << count << " rank " << rank;
+        }
+    }
+    EXPECT_TRUE(s.leaderboardAround("Map1_Puntuation", "nobody", 5).empty());
+    EXPECT_TRUE(s.leaderboardTop("Unknown", 0, 8).empty());
+}
+
+TEST(SqliteStorage, LeaderboardQueriesReadTheIndexInOrder) {
+    TempDir dir;
+    SqliteStorage s(dir.path() / "db.sqlite");
+    std::string plan = s.explain(
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "WHERE s.name = 'x' ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT 8");
+    EXPECT_NE(plan.find("statistics_board"), std::string::npos) << plan;
+    EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "no sort step:\n" << plan;
+}
+
+TEST(SqliteStorage, RecordsKeepTheBetterPointsWithTheirTime) {
+    TempDir dir;
+    SqliteStorage s(dir.path() / "db.sqlite");
+    s.claimDevice("d", "h", "P1", true, 1);
+    EXPECT_EQ(s.createStatisticsIfAbsent("P1", {"Map1_Puntuation", "Map1_Time"}, 1), 2);
+    EXPECT_TRUE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 30, 2));
+    EXPECT_FALSE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 99, 3)) << "equal is no record";
+    EXPECT_FALSE(s.setRecordIfBetter("P1", "Map1_Puntuation", 20, "Map1_Time", 99, 3));
+    EXPECT_EQ(s.createStatisticsIfAbsent("P1", {"Map1_Puntuation", "Map1_Time"}, 4), 0);
+    auto stats = s.getStatistics("P1");
+    ASSERT_EQ(stats.size(), 2u);
+    EXPECT_EQ(stats[0].name, "Map1_Puntuation");
+    EXPECT_EQ(stats[0].value, 50);
+    EXPECT_EQ(stats[1].value, 30);
+}
+
+}  // namespace
+}  // namespace lapida::server
