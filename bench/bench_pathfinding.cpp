@@ -1,0 +1,233 @@
+// Path queries per second: random reachable starts to one goal that moves every few queries,
+// one thread. Also the pieces (raw searches, goal field) and the service on top.
+//
+// Add a map with one line in mapList() below; wall maps take their rectangles directly.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/pathfinding/MovingAi.h"
+#include "platform/pathfinding/PathService.h"
+#include "platform/pathfinding/Pathfinder.h"
+
+// Counts heap allocations so the steady-state claim is measured, not assumed.
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+// Replacing the global pair: malloc and free are the matching allocator here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace lapida {
+namespace {
+
+const std::string kShared = LAPIDA_SHARED_DIR;
+
+GridGraph wallMap(Vec2 origin, float nodeSize, int width, int height, float clearance,
+                  std::vector<WallRect> walls) {
+    return GridGraph::fromWalls(origin, nodeSize, width, height, walls, clearance);
+}
+
+// A small house built from wall rectangles: outer walls, three rooms, doorways, furniture.
+// 24 x 20 units at 0.25 per node, clearance 0.45 (agent radius 0.3 plus margin).
+GridGraph roomsFixture() {
+    return wallMap({-12, -10}, 0.25f, 96, 80, 0.45f,
+                   {{{-12, -10}, {12, -9.5f}}, {{-12, 9.5f}, {12, 10}}, {{-12, -10}, {-11.5f, 10}},
+                    {{11.5f, -10}, {12, 10}},                                  // outer walls
+                    {{-2, -10}, {-1.5f, -2}}, {{-2, 0}, {-1.5f, 10}},          // west rooms, door at y -2..0
+                    {{-12, 2}, {-6, 2.5f}}, {{-4, 2}, {-2, 2.5f}},             // door at x -6..-4
+                    {{4, -10}, {4.5f, 3}}, {{4, 5}, {4.5f, 10}},               // east room, door y 3..5
+                    {{-9, -6}, {-7, -4}}, {{-10, 5}, {-8, 8}}, {{0, -5}, {2.5f, -3.5f}},
+                    {{7, -7}, {9, -6}}, {{7, 6}, {10, 7}}, {{0.5f, 6}, {2, 7.5f}}});  // furniture
+}
+
+struct BenchMap {
+    const char* name;
+    std::function<GridGraph()> make;
+};
+
+const std::vector<BenchMap>& mapList() {
+    static const std::vector<BenchMap> maps = {
+        {"arena2", [] { return loadMovingAiMap(kShared + "/bench-data/movingai/arena2.map"); }},
+        {"rooms", roomsFixture},
+    };
+    return maps;
+}
+
+// A fixed list of queries: starts anywhere in the goal's region, the goal taking a short step
+// (a character walking) every `perGoal` queries. Positions are jittered inside their nodes.
+struct Workload {
+    GridGraph graph;
+    std::vector<Vec2> from, to;
+};
+
+Workload makeWorkload(const BenchMap& map, int perGoal, bool goalJumps) {
+    Workload w{map.make(), {}, {}};
+    const GridGraph& g = w.graph;
+    int best = -1, bestSize = 0;
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x) {
+            const int r = g.region({x, y});
+            if (r >= 0 && g.regionSize(r) > bestSize) best = r, bestSize = g.regionSize(r);
+        }
+    std::vector<NodeCoord> nodes;
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x)
+            if (g.region({x, y}) == best) nodes.push_back({x, y});
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
+    std::uniform_real_distribution<float> jitter(0.05f, 0.95f);
+    auto place = [&](NodeCoord n) {
+        return Vec2{g.origin().x + (n.x + jitter(rng)) * g.nodeSize(), g.origin().y + (n.y + jitter(rng)) * g.nodeSize()};
+    };
+    NodeCoord goal = nodes[pick(rng)];
+    constexpr int kQueries = 8192;
+    for (int i = 0; i < kQueries; ++i) {
+        if (i % perGoal == 0 && i > 0) {
+            if (goalJumps) {
+                goal = nodes[pick(rng)];
+            } else {
+                std::uniform_int_distribution<int> step(-3, 3);
+                for (;;) {
+                    const NodeCoord n{goal.x + step(rng), goal.y + step(rng)};
+                    if (!(n == goal) && g.region(n) == best) {
+                        goal = n;
+                        break;
+                    }
+                }
+            }
+        }
+        w.from.push_back(place(nodes[pick(rng)]));
+        w.to.push_back(place(goal));
+    }
+    return w;
+}
+
+void reportAllocations(benchmark::State& state, long long before) {
+    state.SetItemsProcessed(state.iterations());
+    state.counters["allocs/query"] =
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+}
+
+// The whole request as the service's worker runs it: ends, search or field, string pulling.
+void pathQueries(benchmark::State& state, const BenchMap* map, int perGoal, bool goalJumps, int fieldAfter) {
+    const Workload w = makeWorkload(*map, perGoal, goalJumps);
+    PathfinderOptions opt;
+    opt.fieldAfterRequests = fieldAfter;
+    Pathfinder pf(opt);
+    std::vector<Vec2> out;
+    out.reserve(256);
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < w.from.size(); ++k) pf.findPath(w.graph, w.from[k], w.to[k], out);  // warm
+    const long long before = gAllocations.load();
+    for (auto _ : state) {
+        const PathError e = pf.findPath(w.graph, w.from[i], w.to[i], out);
+        benchmark::DoNotOptimize(e);
+        benchmark::DoNotOptimize(out.data());
+        if (++i == w.from.size()) i = 0;
+    }
+    reportAllocations(state, before);
+    state.counters["fieldBuilds"] = static_cast<double>(pf.fieldBuilds());
+}
+
+void rawJumpPoint(benchmark::State& state, const BenchMap* map) {
+    const Workload w = makeWorkload(*map, 1, true);
+    PathSearch search;
+    std::vector<NodeCoord> corners;
+    corners.reserve(256);
+    std::size_t i = 0;
+    const long long before = gAllocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(search.jumpPoint(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
+        if (++i == w.from.size()) i = 0;
+    }
+    reportAllocations(state, before);
+}
+
+void rawAstar(benchmark::State& state, const BenchMap* map) {
+    const Workload w = makeWorkload(*map, 1, true);
+    PathSearch search;
+    std::vector<NodeCoord> corners;
+    corners.reserve(256);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(search.astar(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
+        if (++i == w.from.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void fieldBuild(benchmark::State& state, const BenchMap* map) {
+    const Workload w = makeWorkload(*map, 1, true);
+    GoalField field;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        field.build(w.graph, w.graph.nodeAt(w.to[i]));
+        benchmark::ClobberMemory();
+        if (++i == w.to.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The service in deterministic mode on this thread: request, then deliver, as a frame would.
+void serviceQueries(benchmark::State& state, const BenchMap* map, int perGoal) {
+    Workload w = makeWorkload(*map, perGoal, false);
+    PathService::Options opt;
+    opt.mode = PathService::Mode::Deterministic;
+    PathService service(std::make_shared<GridGraph>(std::move(w.graph)), opt);
+    const PathService::RequesterId who = service.addRequester();
+    std::size_t i = 0, points = 0;
+    auto done = [&points](PathResult&& r) { points += r.waypoints.size(); };
+    constexpr int kBatch = 32;  // requests per simulated frame
+    for (auto _ : state) {
+        for (int b = 0; b < kBatch; ++b) {
+            service.request(who, w.from[i], w.to[i], done);
+            if (++i == w.from.size()) i = 0;
+        }
+        service.deliverCompleted();
+    }
+    benchmark::DoNotOptimize(points);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void registerAll() {
+    for (const BenchMap& m : mapList()) {
+        const std::string n = m.name;
+        for (int perGoal : {4, 16, 64})
+            benchmark::RegisterBenchmark(("PathQuery/" + n + "/goalStepsEvery" + std::to_string(perGoal)).c_str(),
+                                         pathQueries, &m, perGoal, false, 0);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/goalJumpsEvery4").c_str(), pathQueries, &m, 4, true, 0);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/jumpPointOnly").c_str(), pathQueries, &m, 4, false, 1 << 30);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/fieldAlways/goalStepsEvery4").c_str(), pathQueries, &m, 4,
+                                     false, 1);
+        benchmark::RegisterBenchmark(("Raw/JumpPoint/" + n).c_str(), rawJumpPoint, &m);
+        benchmark::RegisterBenchmark(("Raw/Astar/" + n).c_str(), rawAstar, &m);
+        benchmark::RegisterBenchmark(("Raw/GoalFieldBuild/" + n).c_str(), fieldBuild, &m);
+        benchmark::RegisterBenchmark(("Service/deterministic/" + n + "/goalStepsEvery4").c_str(), serviceQueries, &m, 4);
+    }
+}
+
+}  // namespace
+}  // namespace lapida
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    lapida::registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

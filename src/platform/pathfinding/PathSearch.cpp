@@ -1,0 +1,440 @@
+#include "platform/pathfinding/PathSearch.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace lapida {
+
+namespace {
+
+constexpr double kSqrt2 = 1.4142135623730950488;
+
+// The eight moves; straight ones first.
+constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+int dirIndex(int dx, int dy) {
+    for (int k = 0; k < 8; ++k)
+        if (kDx[k] == dx && kDy[k] == dy) return k;
+    return -1;
+}
+
+double octile(int dx, int dy) {
+    dx = std::abs(dx);
+    dy = std::abs(dy);
+    const int lo = std::min(dx, dy), hi = std::max(dx, dy);
+    return (hi - lo) + lo * kSqrt2;
+}
+
+// Keeps only the nodes where the direction of travel changes (and both ends).
+void compressCorners(std::vector<NodeCoord>& path) {
+    if (path.size() < 3) return;
+    std::size_t out = 1;
+    for (std::size_t i = 1; i + 1 < path.size(); ++i) {
+        const NodeCoord a = path[out - 1], b = path[i], c = path[i + 1];
+        const int d1x = sign(b.x - a.x), d1y = sign(b.y - a.y);
+        const int d2x = sign(c.x - b.x), d2y = sign(c.y - b.y);
+        if (d1x != d2x || d1y != d2y) path[out++] = b;
+    }
+    path[out++] = path.back();
+    path.resize(out);
+}
+
+template <class Entry, class Less>
+void heapPush(std::vector<Entry>& heap, Entry e, Less less) {
+    heap.push_back(e);
+    std::push_heap(heap.begin(), heap.end(), less);
+}
+
+template <class Entry, class Less>
+Entry heapPop(std::vector<Entry>& heap, Less less) {
+    std::pop_heap(heap.begin(), heap.end(), less);
+    Entry e = heap.back();
+    heap.pop_back();
+    return e;
+}
+
+}  // namespace
+
+double cornerPathLength(const std::vector<NodeCoord>& corners) {
+    double len = 0;
+    for (std::size_t i = 1; i < corners.size(); ++i)
+        len += octile(corners[i].x - corners[i - 1].x, corners[i].y - corners[i - 1].y);
+    return len;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PathSearch
+
+namespace {
+// Lower f first; on equal f the deeper node, which heads straight for the goal on open ground.
+struct OpenLess {
+    template <class E>
+    bool operator()(const E& a, const E& b) const {
+        return a.f > b.f || (a.f == b.f && a.g < b.g);
+    }
+};
+}  // namespace
+
+void PathSearch::prepare(const GridGraph& graph) {
+    const std::size_t n = static_cast<std::size_t>(graph.cellCount());
+    if (g_.size() < n) {
+        g_.resize(n);
+        parent_.resize(n);
+        seen_.resize(n, 0);
+        closed_.resize(n, 0);
+        dir_.resize(n);
+    }
+    if (++gen_ == 0) {  // wrapped: old stamps could alias the new generation
+        std::fill(seen_.begin(), seen_.end(), 0);
+        std::fill(closed_.begin(), closed_.end(), 0);
+        gen_ = 1;
+    }
+    heap_.clear();
+    work_ = 0;
+    graph_ = &graph;
+    cells_ = graph.cells();
+    stride_ = graph.stride();
+}
+
+void PathSearch::push(double f, double g, std::int32_t node) { heapPush(heap_, Open{f, g, node}, OpenLess{}); }
+
+PathSearch::Open PathSearch::pop() { return heapPop(heap_, OpenLess{}); }
+
+double PathSearch::heuristic(std::int32_t node) const {
+    const int x = node % stride_, y = node / stride_;
+    return octile(x - goalX_, y - goalY_);
+}
+
+double PathSearch::finish(const GridGraph& graph, std::int32_t start, std::int32_t goal,
+                          std::vector<NodeCoord>& corners) {
+    corners.clear();
+    for (std::int32_t n = goal;; n = parent_[n]) {
+        corners.push_back(graph.coordOf(n));
+        if (n == start) break;
+    }
+    std::reverse(corners.begin(), corners.end());
+    compressCorners(corners);
+    return g_[goal];
+}
+
+double PathSearch::astar(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                         std::vector<NodeCoord>& corners) {
+    corners.clear();
+    if (!graph.walkable(start) || !graph.walkable(goal) || graph.region(start) != graph.region(goal))
+        return -1;
+    prepare(graph);
+    const std::int32_t s = graph.index(start), t = graph.index(goal);
+    goal_ = t;
+    goalX_ = goal.x + 1;
+    goalY_ = goal.y + 1;
+    const std::uint8_t* c = cells_;
+    const std::int32_t st = stride_;
+    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+
+    g_[s] = 0;
+    parent_[s] = s;
+    seen_[s] = gen_;
+    push(heuristic(s), 0, s);
+    while (!heap_.empty()) {
+        const Open top = pop();
+        const std::int32_t n = top.node;
+        if (closed_[n] == gen_) continue;
+        closed_[n] = gen_;
+        ++work_;
+        if (n == t) return finish(graph, s, t, corners);
+        const double gn = g_[n];
+        for (int k = 0; k < 8; ++k) {
+            const std::int32_t m = n + off[k];
+            if (!c[m]) continue;
+            double cost = 1;
+            if (k >= 4) {
+                if (!c[n + kDx[k]] || !c[n + kDy[k] * st]) continue;
+                cost = kSqrt2;
+            }
+            if (closed_[m] == gen_) continue;
+            const double gm = gn + cost;
+            if (seen_[m] == gen_ && g_[m] <= gm) continue;
+            seen_[m] = gen_;
+            g_[m] = gm;
+            parent_[m] = n;
+            push(gm + heuristic(m), gm, m);
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// 64 bits of a bit line starting at storage bit `s`.
+inline std::uint64_t window(const std::uint64_t* line, int s) {
+    const int w = s >> 6, b = s & 63;
+    return b ? (line[w] >> b) | (line[w + 1] << (64 - b)) : line[w];
+}
+
+// A straight scan along one row or column, 64 nodes at a time. Starting after padded position
+// `pos` and moving by `step` (+1 or -1), it stops at the goal or at a node with a forced
+// neighbour: a side node that is open while the side node behind it is closed, so the only
+// optimal way into it runs through this node. Returns that position, or -1 when the line is
+// closed first. `sideA` and `sideB` are the neighbouring lines.
+int scanLine(const std::uint64_t* line, const std::uint64_t* sideA, const std::uint64_t* sideB, int pos,
+             int step, int goalPos, std::uint64_t& work) {
+    constexpr int kM = GridGraph::kBitMargin;
+    if (step > 0) {
+        for (int p = pos + 1;; p += 64) {
+            ++work;
+            const int s = p + kM;  // bit i is position p + i
+            const std::uint64_t open = window(line, s);
+            std::uint64_t stop = ~open | (window(sideA, s) & ~window(sideA, s - 1)) |
+                                 (window(sideB, s) & ~window(sideB, s - 1));
+            if (goalPos >= p && goalPos < p + 64) stop |= std::uint64_t{1} << (goalPos - p);
+            if (stop) {
+                const int k = std::countr_zero(stop);
+                return (open >> k) & 1 ? p + k : -1;
+            }
+        }
+    }
+    for (int q = pos - 1;; q -= 64) {
+        ++work;
+        const int s = q - 63 + kM;  // bit i is position q - 63 + i
+        const std::uint64_t open = window(line, s);
+        std::uint64_t stop = ~open | (window(sideA, s) & ~window(sideA, s + 1)) |
+                             (window(sideB, s) & ~window(sideB, s + 1));
+        if (goalPos <= q && goalPos > q - 64) stop |= std::uint64_t{1} << (goalPos - (q - 63));
+        if (stop) {
+            const int k = 63 - std::countl_zero(stop);
+            return (open >> k) & 1 ? q - 63 + k : -1;
+        }
+    }
+}
+
+}  // namespace
+
+// Straight jump from padded (px, py) in straight direction k (0..3); returns a node index or -1.
+std::int32_t PathSearch::jumpStraight(int px, int py, int k) {
+    const GridGraph& g = *graph_;
+    if (k < 2) {
+        const int x = scanLine(g.rowBits(py), g.rowBits(py - 1), g.rowBits(py + 1), px, kDx[k],
+                               py == goalY_ ? goalX_ : -1, work_);
+        return x < 0 ? -1 : py * stride_ + x;
+    }
+    const int y = scanLine(g.columnBits(px), g.columnBits(px - 1), g.columnBits(px + 1), py, kDy[k],
+                           px == goalX_ ? goalY_ : -1, work_);
+    return y < 0 ? -1 : y * stride_ + px;
+}
+
+// A diagonal scan: each step needs both side nodes open; a node is a jump point when one of
+// its two straight scans finds something. Without corner cutting diagonal moves have no forced
+// neighbours of their own.
+std::int32_t PathSearch::jumpDiagonal(int px, int py, int k) {
+    const std::uint8_t* c = cells_;
+    const int dx = kDx[k], dy = kDy[k];
+    const int kx = dx > 0 ? 0 : 1, ky = dy > 0 ? 2 : 3;
+    std::int32_t n = py * stride_ + px;
+    const std::int32_t ds = dy * stride_;
+    for (;;) {
+        if (!c[n + dx] || !c[n + ds]) return -1;
+        n += dx + ds;
+        px += dx;
+        py += dy;
+        ++work_;
+        if (!c[n]) return -1;
+        if (n == goal_) return n;
+        if (jumpStraight(px, py, kx) >= 0 || jumpStraight(px, py, ky) >= 0) return n;
+    }
+}
+
+void PathSearch::relaxJump(std::int32_t from, std::int32_t to, std::int32_t step, std::int8_t dir) {
+    if (to < 0 || closed_[to] == gen_) return;
+    const std::int32_t k = (to - from) / step;
+    const double gm = g_[from] + (dir >= 4 ? k * kSqrt2 : static_cast<double>(k));
+    if (seen_[to] == gen_ && g_[to] <= gm) return;
+    seen_[to] = gen_;
+    g_[to] = gm;
+    parent_[to] = from;
+    dir_[to] = dir;
+    push(gm + heuristic(to), gm, to);
+}
+
+double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                             std::vector<NodeCoord>& corners) {
+    corners.clear();
+    if (!graph.walkable(start) || !graph.walkable(goal) || graph.region(start) != graph.region(goal))
+        return -1;
+    prepare(graph);
+    const std::int32_t s = graph.index(start), t = graph.index(goal);
+    goal_ = t;
+    goalX_ = goal.x + 1;
+    goalY_ = goal.y + 1;
+    const std::uint8_t* c = cells_;
+    const std::int32_t st = stride_;
+
+    g_[s] = 0;
+    parent_[s] = s;
+    seen_[s] = gen_;
+    dir_[s] = -1;
+    push(heuristic(s), 0, s);
+    while (!heap_.empty()) {
+        const Open top = pop();
+        const std::int32_t n = top.node;
+        if (closed_[n] == gen_) continue;
+        closed_[n] = gen_;
+        ++work_;
+        if (n == t) return finish(graph, s, t, corners);
+
+        const int px = n % st, py = n / st;
+        auto straight = [&](int k) {
+            relaxJump(n, jumpStraight(px, py, k), kDx[k] + kDy[k] * st, static_cast<std::int8_t>(k));
+        };
+        auto diagonal = [&](int k) {
+            relaxJump(n, jumpDiagonal(px, py, k), kDx[k] + kDy[k] * st, static_cast<std::int8_t>(k));
+        };
+        const int dir = dir_[n];
+        if (dir < 0) {
+            for (int k = 0; k < 4; ++k) straight(k);
+            for (int k = 4; k < 8; ++k) diagonal(k);
+        } else if (dir >= 4) {
+            straight(dirIndex(kDx[dir], 0));
+            straight(dirIndex(0, kDy[dir]));
+            diagonal(dir);
+        } else {
+            // Arrived straight: carry on, and turn towards each forced side.
+            straight(dir);
+            const std::int32_t d = kDx[dir] + kDy[dir] * st;
+            for (int s2 = -1; s2 <= 1; s2 += 2) {
+                const int px = kDx[dir] != 0 ? 0 : s2, py = kDx[dir] != 0 ? s2 : 0;
+                const std::int32_t side = px + py * st;
+                if (c[n + side] && !c[n - d + side]) {
+                    straight(dirIndex(px, py));
+                    diagonal(dirIndex(kDx[dir] != 0 ? kDx[dir] : px, kDy[dir] != 0 ? kDy[dir] : py));
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// GoalField
+
+void GoalField::build(const GridGraph& graph, NodeCoord goal) {
+    version_ = graph.version();
+    goal_ = goal;
+    region_ = graph.region(goal);
+    work_ = 0;
+    const std::size_t cells = static_cast<std::size_t>(graph.cellCount());
+    if (dist_.size() < cells) dist_.resize(cells);
+    if (region_ < 0) return;
+    // Only this region's nodes are written, and only they are ever read back.
+    constexpr double kUnset = std::numeric_limits<double>::infinity();
+    const std::int32_t* regions = graph.regions();
+    for (std::size_t i = 0; i < cells; ++i)
+        if (regions[i] == region_) dist_[i] = kUnset;
+
+    // Dijkstra with buckets one unit wide. Every move costs at least 1, so nothing taken from
+    // bucket k can improve another node of bucket k: the order inside a bucket does not matter
+    // and each bucket is final when reached. Moves cost at most sqrt(2) < 2, so three buckets in
+    // a ring hold everything still open.
+    const std::uint8_t* moves = graph.moves();
+    const std::int32_t st = graph.stride();
+    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    double* dist = dist_.data();
+    // Each bucket can hold every move out of the region at most once per improvement; sized so
+    // appends need no capacity check (region nodes times 8 moves bounds all of them).
+    const std::size_t room = static_cast<std::size_t>(graph.regionSize(region_)) * 8 + 8;
+    for (auto& b : buckets_)
+        if (b.size() < room) b.resize(room);
+    std::size_t fill[3] = {0, 0, 0};
+    std::int32_t* bucketData[3] = {buckets_[0].data(), buckets_[1].data(), buckets_[2].data()};
+    const std::int32_t t = graph.index(goal);
+    dist[t] = 0;
+    bucketData[0][fill[0]++] = t;
+    std::size_t pending = 1;
+    for (long long k = 0; pending > 0; ++k) {
+        const int b = static_cast<int>(k % 3);
+        const std::int32_t* bucket = bucketData[b];
+        for (std::size_t i = 0; i < fill[b]; ++i) {
+            const std::int32_t n = bucket[i];
+            const double dn = dist[n];
+            if (static_cast<long long>(dn) != k) continue;  // improved since; queued again later
+            ++work_;
+            // Straight moves all land in bucket k + 1, diagonal ones all in the same bucket too
+            // (k + 1 or k + 2), so each group appends with a counter kept in a register.
+            // Branch-free: which neighbours improve is close to random.
+            const unsigned allowed = moves[n];
+            const int bs = static_cast<int>((k + 1) % 3);
+            const int bd = static_cast<int>(static_cast<long long>(dn + kSqrt2) % 3);
+            std::size_t f = fill[bs];
+            const std::size_t before = f;
+            std::int32_t* out = bucketData[bs];
+            for (unsigned m = allowed & 0x0fu; m; m &= m - 1) {
+                const std::int32_t to = n + off[std::countr_zero(m)];
+                const double dm = dn + 1;
+                const bool better = dm < dist[to];
+                dist[to] = better ? dm : dist[to];
+                out[f] = to;
+                f += better;
+            }
+            pending += f - before;
+            fill[bs] = f;
+            f = fill[bd];
+            const std::size_t before2 = f;
+            out = bucketData[bd];
+            for (unsigned m = allowed & 0xf0u; m; m &= m - 1) {
+                const std::int32_t to = n + off[std::countr_zero(m)];
+                const double dm = dn + kSqrt2;
+                const bool better = dm < dist[to];
+                dist[to] = better ? dm : dist[to];
+                out[f] = to;
+                f += better;
+            }
+            pending += f - before2;
+            fill[bd] = f;
+        }
+        pending -= fill[b];
+        fill[b] = 0;
+    }
+}
+
+double GoalField::distance(const GridGraph& graph, NodeCoord n) const {
+    if (version_ != graph.version() || region_ < 0 || graph.region(n) != region_) return -1;
+    return dist_[graph.index(n)];
+}
+
+double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<NodeCoord>& corners) const {
+    corners.clear();
+    const double total = distance(graph, start);
+    if (total < 0) return -1;
+    const std::int32_t st = graph.stride();
+    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    const std::int32_t t = graph.index(goal_);
+    std::int32_t n = graph.index(start);
+    corners.push_back(start);
+    int prev = -1;
+    const std::uint8_t* moves = graph.moves();
+    const double cost[8] = {1, 1, 1, 1, kSqrt2, kSqrt2, kSqrt2, kSqrt2};
+    while (n != t) {
+        // Downhill; on a tie keep the current heading so straight stretches stay straight.
+        const unsigned allowed = moves[n];
+        int best = -1;
+        double bestD = 0;
+        if (prev >= 0 && (allowed >> prev & 1u)) best = prev, bestD = dist_[n + off[prev]] + cost[prev];
+        for (unsigned m = allowed; m; m &= m - 1) {
+            const int k = std::countr_zero(m);
+            const double d = dist_[n + off[k]] + cost[k];
+            if (best < 0 || d < bestD) best = k, bestD = d;
+        }
+        if (best != prev && prev >= 0) corners.push_back(graph.coordOf(n));
+        prev = best;
+        n += off[best];
+    }
+    if (!(corners.back() == goal_)) corners.push_back(goal_);
+    return total;
+}
+
+}  // namespace lapida

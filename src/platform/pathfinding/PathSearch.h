@@ -1,0 +1,91 @@
+#pragma once
+// Optimal grid searches: 8-connected moves, diagonal cost sqrt(2), a diagonal only when both
+// side nodes are walkable (no corner cutting).
+//
+// Every search writes its path as corners: the start node, each node where the direction
+// changes, and the goal node; consecutive corners lie on one straight or diagonal line whose
+// nodes are all walkable. Lengths are in nodes. Buffers are kept between calls and stamped with
+// a generation number instead of being cleared, so a search in steady state does not allocate.
+// An object is not thread-safe; give each thread its own.
+#include <cstdint>
+#include <vector>
+
+#include "platform/pathfinding/GridGraph.h"
+
+namespace lapida {
+
+class PathSearch {
+public:
+    /// A* with the octile heuristic. Returns the path length, or -1 when goal is unreachable or
+    /// either end is blocked.
+    double astar(const GridGraph& graph, NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
+
+    /// The same optimal length with jump points (far fewer nodes opened on open maps).
+    double jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
+
+    /// Nodes examined by the last search: a machine-independent measure of its cost.
+    std::uint64_t lastWork() const { return work_; }
+
+private:
+    struct Open {
+        double f;
+        double g;
+        std::int32_t node;
+    };
+    void prepare(const GridGraph& graph);
+    void push(double f, double g, std::int32_t node);
+    Open pop();
+    void relaxJump(std::int32_t from, std::int32_t to, std::int32_t step, std::int8_t dir);
+    std::int32_t jumpStraight(int px, int py, int k);
+    std::int32_t jumpDiagonal(int px, int py, int k);
+    double finish(const GridGraph& graph, std::int32_t start, std::int32_t goal, std::vector<NodeCoord>& corners);
+    double heuristic(std::int32_t node) const;
+
+    std::vector<double> g_;
+    std::vector<std::int32_t> parent_;
+    std::vector<std::uint32_t> seen_;    // == gen_: g_ and parent_ are from this search
+    std::vector<std::uint32_t> closed_;  // == gen_: expanded in this search
+    std::vector<std::int8_t> dir_;       // jump points: direction of arrival
+    std::vector<Open> heap_;
+    std::vector<std::int32_t> chain_;
+    std::uint32_t gen_ = 0;
+    std::uint64_t work_ = 0;
+
+    // Per search.
+    const GridGraph* graph_ = nullptr;
+    const std::uint8_t* cells_ = nullptr;
+    std::int32_t stride_ = 0;
+    std::int32_t goal_ = -1;
+    int goalX_ = 0, goalY_ = 0;
+};
+
+/// Exact distances from every node of one region to a single goal (a reverse Dijkstra). Built
+/// once per goal and graph version, then every start in the region is answered by walking
+/// downhill, which costs only the path's own length.
+class GoalField {
+public:
+    /// Recomputes the field for `goal` on `graph` (a blocked goal gives an empty field).
+    void build(const GridGraph& graph, NodeCoord goal);
+    /// True when built for this goal on this very graph version.
+    bool matches(const GridGraph& graph, NodeCoord goal) const {
+        return version_ != 0 && version_ == graph.version() && goal == goal_;
+    }
+    /// Distance from `n` to the goal, or -1 when `n` cannot reach it.
+    double distance(const GridGraph& graph, NodeCoord n) const;
+    /// The optimal path from `start` as corners (see PathSearch); returns its length or -1.
+    double trace(const GridGraph& graph, NodeCoord start, std::vector<NodeCoord>& corners) const;
+    std::uint64_t lastWork() const { return work_; }
+
+private:
+    std::vector<double> dist_;
+    std::vector<std::int32_t> buckets_[3];
+    std::uint64_t version_ = 0;
+    NodeCoord goal_{};
+    int region_ = -1;
+    std::uint64_t work_ = 0;
+};
+
+/// Sum of the leg lengths of a corner list (straight legs 1 per node, diagonal sqrt(2)).
+double cornerPathLength(const std::vector<NodeCoord>& corners);
+
+}  // namespace lapida

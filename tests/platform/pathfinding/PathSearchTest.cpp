@@ -1,0 +1,101 @@
+// The searches against known optimal answers and against each other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "platform/pathfinding/MovingAi.h"
+#include "platform/pathfinding/PathSearch.h"
+
+namespace lapida {
+namespace {
+
+const std::string kMovingAiDir = std::string(LAPIDA_SHARED_DIR) + "/bench-data/movingai/";
+
+// A corner list is a real path: it starts and ends where asked, every leg is straight or
+// diagonal, every node on it is walkable, and no diagonal step cuts a corner.
+void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, NodeCoord s, NodeCoord t) {
+    ASSERT_FALSE(c.empty());
+    EXPECT_EQ(c.front(), s);
+    EXPECT_EQ(c.back(), t);
+    for (std::size_t i = 1; i < c.size(); ++i) {
+        const int dx = c[i].x - c[i - 1].x, dy = c[i].y - c[i - 1].y;
+        ASSERT_TRUE(dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy)) << "leg " << i;
+        const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
+        for (NodeCoord n = c[i - 1]; !(n == c[i]);) {
+            if (sx && sy) {
+                ASSERT_TRUE(g.walkable({n.x + sx, n.y}) && g.walkable({n.x, n.y + sy})) << "corner cut";
+            }
+            n = {n.x + sx, n.y + sy};
+            ASSERT_TRUE(g.walkable(n));
+        }
+    }
+}
+
+TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
+    const GridGraph g = loadMovingAiMap(kMovingAiDir + "arena2.map");
+    const auto queries = loadMovingAiScenario(kMovingAiDir + "arena2.map.scen");
+    ASSERT_EQ(queries.size(), 910u);  // the whole file: a version line and 910 queries
+    PathSearch search;
+    GoalField field;
+    std::vector<NodeCoord> corners;
+    for (std::size_t i = 0; i < queries.size(); ++i) {
+        const MovingAiQuery& q = queries[i];
+        SCOPED_TRACE("query " + std::to_string(i));
+        const double a = search.astar(g, q.start, q.goal, corners);
+        EXPECT_NEAR(a, q.optimalLength, 1e-5);
+        expectValidCorners(g, corners, q.start, q.goal);
+        EXPECT_NEAR(cornerPathLength(corners), a, 1e-9);
+
+        const double j = search.jumpPoint(g, q.start, q.goal, corners);
+        EXPECT_NEAR(j, q.optimalLength, 1e-5);
+        expectValidCorners(g, corners, q.start, q.goal);
+        EXPECT_NEAR(cornerPathLength(corners), j, 1e-9);
+
+        if (!field.matches(g, q.goal)) field.build(g, q.goal);
+        const double f = field.trace(g, q.start, corners);
+        EXPECT_NEAR(f, q.optimalLength, 1e-5);
+        expectValidCorners(g, corners, q.start, q.goal);
+        EXPECT_NEAR(cornerPathLength(corners), f, 1e-9);
+        if (HasFailure()) break;
+    }
+}
+
+// Random clutter exercises the blocked-side and forced-neighbour cases that open maps rarely do.
+TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
+    struct Case {
+        int width, height;
+        double blocked;
+    };
+    const Case cases[] = {{40, 30, 0.10}, {40, 30, 0.25}, {33, 47, 0.35}, {1, 20, 0.1}, {64, 3, 0.2}};
+    std::mt19937 rng(12345);
+    PathSearch search;
+    GoalField field;
+    std::vector<NodeCoord> corners;
+    for (const Case& cs : cases) {
+        std::vector<std::uint8_t> cells(static_cast<std::size_t>(cs.width) * cs.height);
+        std::bernoulli_distribution blocked(cs.blocked);
+        for (auto& c : cells) c = !blocked(rng);
+        const GridGraph g = GridGraph::fromCells(cs.width, cs.height, cells);
+        std::uniform_int_distribution<int> rx(0, cs.width - 1), ry(0, cs.height - 1);
+        for (int i = 0; i < 300; ++i) {
+            const NodeCoord s{rx(rng), ry(rng)}, t{rx(rng), ry(rng)};
+            SCOPED_TRACE(testing::Message() << cs.width << "x" << cs.height << " " << s.x << "," << s.y
+                                            << " -> " << t.x << "," << t.y);
+            const double a = search.astar(g, s, t, corners);
+            const double j = search.jumpPoint(g, s, t, corners);
+            if (j >= 0) expectValidCorners(g, corners, s, t);
+            field.build(g, t);
+            const double f = field.trace(g, s, corners);
+            if (f >= 0) expectValidCorners(g, corners, s, t);
+            EXPECT_NEAR(a, j, 1e-9);
+            EXPECT_NEAR(a, f, 1e-9);
+            EXPECT_EQ(a >= 0, g.walkable(s) && g.walkable(t) && g.region(s) == g.region(t));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lapida
