@@ -26,6 +26,7 @@ class AudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::setConsoleEnabled(false);
+        Log::resetCounts();
         audio.addClip("golpe", silence(1.0));
         audio.addClip("horda", silence(0.5, 2));
     }
