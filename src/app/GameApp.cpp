@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "content/Scenes.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
@@ -20,6 +21,8 @@ int runGame(const AppOptions& opt) {
     Settings::shared().open(Application::dataDir() / "settings.json");
 
     Engine engine(opt.seed);
+    // Headless never opens a sound device; windowed falls back to silence when none opens.
+    AudioSystem audio(engine, AudioSystem::openBackend(!opt.headless));
     content::registerScenes(engine);
     std::string first = opt.scene.empty() ? content::firstSceneName() : opt.scene;
     if (engine.sceneIndex(first) < 0) {
