@@ -10,7 +10,7 @@
 namespace lapida {
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
     /// Starts sounding `clip` from `offset` seconds at `gain` (0..1); the voice handle or -1.
@@ -32,7 +32,7 @@ public:
 
 /// No device: sounds nothing, keeps nothing. Used headless and when no device opens.
 class NullAudioBackend final : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "null"; }
     int start(const std::string&, const AudioClip&, double, bool, float) override { return -1; }
     void pause(int) override {}

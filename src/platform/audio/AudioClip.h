@@ -12,9 +12,13 @@ struct AudioClip {
     int channels = 1;                   ///< 1 (mono) or 2 (stereo)
     int sampleRate = 44100;
 
-    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    std::size_t frames() const {
+        return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0;
+    }
     /// Length in seconds.
-    double length() const { return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0; }
+    double length() const {
+        return sampleRate > 0 ? static_cast<double>(frames()) / sampleRate : 0.0;
+    }
 };
 
 }  // namespace lapida

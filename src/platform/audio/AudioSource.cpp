@@ -15,7 +15,9 @@ float AudioSource::gain() const {
     return std::clamp(volume, 0.0f, 1.0f) * std::clamp(playScale_, 0.0f, 1.0f);
 }
 
-void AudioSource::play() { playScaled(1); }
+void AudioSource::play() {
+    playScaled(1);
+}
 
 void AudioSource::playScaled(float volumeScale) {
     if (!isActiveAndEnabled()) return;
@@ -70,6 +72,8 @@ void AudioSource::onEnable() {
     if (playOnAwake) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 }  // namespace lapida

@@ -34,9 +34,9 @@ class AudioSystem;
 enum class AudioState { Stopped, Playing, Paused };
 
 class AudioSource : public Component {
-public:
-    std::string clip;        ///< name of a clip known to the AudioSystem
-    float volume = 1;        ///< 0..1
+  public:
+    std::string clip;  ///< name of a clip known to the AudioSystem
+    float volume = 1;  ///< 0..1
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;
@@ -65,18 +65,18 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend class AudioSystem;
     float gain() const;  // what the listener hears: volume × mute × the playback's scale
 
     AudioState state_ = AudioState::Stopped;
     double position_ = 0;
     float playScale_ = 1;
-    std::string playingClip_;  // the clip of the current playback
-    double length_ = 0;        // its length in seconds (0 when unknown)
-    bool loopApplied_ = false;  // the loop flag the back end was last given
-    float gainApplied_ = -1;    // the gain the back end was last given
-    int voice_ = -1;            // the back end's handle
+    std::string playingClip_;        // the clip of the current playback
+    double length_ = 0;              // its length in seconds (0 when unknown)
+    bool loopApplied_ = false;       // the loop flag the back end was last given
+    float gainApplied_ = -1;         // the gain the back end was last given
+    int voice_ = -1;                 // the back end's handle
     AudioSystem* system_ = nullptr;  // set while playing or paused
 };
 

@@ -13,7 +13,8 @@ AudioSystem* gCurrent = nullptr;
 }
 
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
-    : engine_(engine), backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
+    : engine_(engine),
+      backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
     previous_ = gCurrent;
     gCurrent = this;
     engine_.addSystem(this);
@@ -32,13 +33,16 @@ AudioSystem::~AudioSystem() {
     if (gCurrent == this) gCurrent = previous_;
 }
 
-AudioSystem* AudioSystem::current() { return gCurrent; }
+AudioSystem* AudioSystem::current() {
+    return gCurrent;
+}
 
 std::unique_ptr<AudioBackend> AudioSystem::openBackend(bool wantDevice) {
     if (!wantDevice) return std::make_unique<NullAudioBackend>();
     std::string error;
     if (auto mixer = MixerAudioBackend::open(error)) return mixer;
-    Log::warning("Audio: no sound device could be opened (" + error + "); the game runs without sound");
+    Log::warning("Audio: no sound device could be opened (" + error +
+                 "); the game runs without sound");
     return std::make_unique<NullAudioBackend>();
 }
 
@@ -64,8 +68,8 @@ bool AudioSystem::startSource(AudioSource& s, double offset) {
     if (!c || c->length() <= 0) {
         if (std::find(warnedClips_.begin(), warnedClips_.end(), s.clip) == warnedClips_.end()) {
             warnedClips_.push_back(s.clip);
-            Log::warning("AudioSource on \"" + s.gameObject().name() + "\": no playable clip named '" + s.clip +
-                         "'");
+            Log::warning("AudioSource on \"" + s.gameObject().name() +
+                         "\": no playable clip named '" + s.clip + "'");
         }
         return false;
     }
@@ -127,7 +131,8 @@ void AudioSystem::syncSource(AudioSource& s) {
         const AudioClip* c = findClip(s.playingClip_);
         if (s.voice_ >= 0) backend_->stop(s.voice_);
         s.gainApplied_ = s.gain();
-        s.voice_ = c ? backend_->start(s.playingClip_, *c, s.position_, s.loop, s.gainApplied_) : -1;
+        s.voice_ =
+            c ? backend_->start(s.playingClip_, *c, s.position_, s.loop, s.gainApplied_) : -1;
         if (s.voice_ >= 0 && s.state_ == AudioState::Paused) backend_->pause(s.voice_);
         return;
     }

@@ -21,7 +21,7 @@ namespace lapida {
 class AudioSource;
 
 class AudioSystem : public EngineSystem {
-public:
+  public:
     /// Registers with `engine` (which must outlive it); `backend` null means the null back end.
     explicit AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend = nullptr);
     ~AudioSystem() override;
@@ -46,7 +46,7 @@ public:
     void frameStart() override;
     void frameEnd() override;
 
-private:
+  private:
     friend class AudioSource;
     /// Starts (or restarts) `s` from `offset`; false when its clip can't be played.
     bool startSource(AudioSource& s, double offset);

@@ -53,8 +53,9 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::open(std::string& error) {
     Mix_QuerySpec(&freq, &format, &channels);
     gOpen = true;
     auto b = std::unique_ptr<MixerAudioBackend>(new MixerAudioBackend(freq, channels, format));
-    Log::info("Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") + " at " +
-              std::to_string(freq) + " Hz, " + std::to_string(channels) + " channels");
+    Log::info(
+        "Audio: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
+        " at " + std::to_string(freq) + " Hz, " + std::to_string(channels) + " channels");
     return b;
 }
 
@@ -77,15 +78,18 @@ MixerAudioBackend::~MixerAudioBackend() {
     gOpen = false;
 }
 
-MixerAudioBackend::Chunk* MixerAudioBackend::chunkFor(const std::string& clipName, const AudioClip& clip) {
+MixerAudioBackend::Chunk* MixerAudioBackend::chunkFor(const std::string& clipName,
+                                                      const AudioClip& clip) {
     if (auto it = chunks_.find(clipName); it != chunks_.end()) return it->second.get();
     auto c = std::make_unique<Chunk>();
     const std::size_t srcBytes = clip.samples.size() * sizeof(std::int16_t);
     SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate, format_,
-                                 static_cast<Uint8>(deviceChannels_), frequency_);
+    int need =
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
+                          format_, static_cast<Uint8>(deviceChannels_), frequency_);
     if (need < 0) {
-        Log::warning("Audio: clip '" + clipName + "' can't be converted for the device: " + SDL_GetError());
+        Log::warning("Audio: clip '" + clipName +
+                     "' can't be converted for the device: " + SDL_GetError());
         return nullptr;
     }
     c->pcm.resize(srcBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
@@ -95,7 +99,8 @@ MixerAudioBackend::Chunk* MixerAudioBackend::chunkFor(const std::string& clipNam
         cvt.buf = c->pcm.data();
         cvt.len = static_cast<int>(srcBytes);
         if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::warning("Audio: clip '" + clipName + "' can't be converted for the device: " + SDL_GetError());
+            Log::warning("Audio: clip '" + clipName +
+                         "' can't be converted for the device: " + SDL_GetError());
             return nullptr;
         }
         bytes = static_cast<std::size_t>(cvt.len_cvt);
@@ -112,7 +117,8 @@ MixerAudioBackend::Chunk* MixerAudioBackend::chunkFor(const std::string& clipNam
 int MixerAudioBackend::freeChannel() {
     for (std::size_t i = 0; i < channels_.size(); ++i) {
         Channel& ch = *channels_[i];
-        if (!ch.held && !ch.draining && !Mix_Playing(static_cast<int>(i))) return static_cast<int>(i);
+        if (!ch.held && !ch.draining && !Mix_Playing(static_cast<int>(i)))
+            return static_cast<int>(i);
     }
     const int before = static_cast<int>(channels_.size());
     const int after = Mix_AllocateChannels(before * 2);
@@ -120,8 +126,8 @@ int MixerAudioBackend::freeChannel() {
     return after > before ? before : -1;
 }
 
-int MixerAudioBackend::start(const std::string& clipName, const AudioClip& clip, double offset, bool loop,
-                             float gain) {
+int MixerAudioBackend::start(const std::string& clipName, const AudioClip& clip, double offset,
+                             bool loop, float gain) {
     Chunk* c = chunkFor(clipName, clip);
     if (!c || c->chunk.alen == 0) return -1;
     const int id = freeChannel();
@@ -138,7 +144,8 @@ int MixerAudioBackend::start(const std::string& clipName, const AudioClip& clip,
     Mix_Chunk* play = &c->chunk;
     const Uint32 frameBytes = static_cast<Uint32>(frameBytes_);
     const Uint32 frames = c->chunk.alen / frameBytes;
-    const Uint32 at = std::min<Uint32>(frames - 1, static_cast<Uint32>(std::max(0.0, offset) * frequency_));
+    const Uint32 at =
+        std::min<Uint32>(frames - 1, static_cast<Uint32>(std::max(0.0, offset) * frequency_));
     if (at > 0) {
         const Uint32 cut = at * frameBytes;
         ch.view.allocated = 0;
@@ -208,7 +215,8 @@ void MixerAudioBackend::forgetClip(const std::string& clipName) {
 
 void MixerAudioBackend::update() {
     for (std::size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i]->draining && !Mix_Playing(static_cast<int>(i))) release(static_cast<int>(i));
+        if (channels_[i]->draining && !Mix_Playing(static_cast<int>(i)))
+            release(static_cast<int>(i));
 }
 
 int MixerAudioBackend::busyChannels() const {

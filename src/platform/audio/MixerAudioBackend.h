@@ -14,7 +14,7 @@ struct Mix_Chunk;
 namespace lapida {
 
 class MixerAudioBackend final : public AudioBackend {
-public:
+  public:
     /// Opens the default sound device; null with `error` set when none opens. One at a time.
     static std::unique_ptr<MixerAudioBackend> open(std::string& error);
     ~MixerAudioBackend() override;
@@ -34,7 +34,7 @@ public:
     int channelCount() const { return static_cast<int>(channels_.size()); }
     int busyChannels() const;
 
-private:
+  private:
     struct Chunk;
     struct Channel;
     MixerAudioBackend(int frequency, int channels, unsigned short format);

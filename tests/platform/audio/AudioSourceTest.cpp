@@ -17,13 +17,14 @@ constexpr float kTol = 1e-3f;
 std::shared_ptr<AudioClip> silence(double seconds, int channels = 1) {
     auto c = std::make_shared<AudioClip>();
     c->channels = channels;
-    c->samples.assign(static_cast<std::size_t>(seconds * c->sampleRate) * static_cast<std::size_t>(channels), 0);
+    c->samples.assign(
+        static_cast<std::size_t>(seconds * c->sampleRate) * static_cast<std::size_t>(channels), 0);
     return c;
 }
 
 // One engine with the null back end and two clips: a 1 s one-shot and a 0.5 s loop.
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Log::setConsoleEnabled(false);
         Log::resetCounts();
@@ -34,7 +35,8 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
-    AudioSource& source(const std::string& clip, bool loop = false, const std::string& name = "Fuente") {
+    AudioSource& source(const std::string& clip, bool loop = false,
+                        const std::string& name = "Fuente") {
         auto& s = engine.createObject(name).addComponent<AudioSource>();
         s.clip = clip;
         s.loop = loop;

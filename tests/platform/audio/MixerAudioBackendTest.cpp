@@ -29,7 +29,8 @@ TEST(MixerAudioBackendTest, ChannelsFollowSourcesAndClipsInOtherFormatsPlay) {
     EXPECT_STREQ(audio.backendName(), "sdl2_mixer");
     auto mono = std::make_shared<AudioClip>();
     mono->sampleRate = 22050;  // converted to the device's rate and channels
-    for (int i = 0; i < 22050; ++i) mono->samples.push_back(static_cast<std::int16_t>((i % 100) * 100));
+    for (int i = 0; i < 22050; ++i)
+        mono->samples.push_back(static_cast<std::int16_t>((i % 100) * 100));
     auto blip = std::make_shared<AudioClip>();
     blip->channels = 2;
     blip->samples.assign(2 * 441, 1000);  // 10 ms
