@@ -28,8 +28,12 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 
 namespace lapida {
@@ -46,13 +50,22 @@ GridGraph wallMap(Vec2 origin, float nodeSize, int width, int height, float clea
 // 24 x 20 units at 0.25 per node, clearance 0.45 (agent radius 0.3 plus margin).
 GridGraph roomsFixture() {
     return wallMap({-12, -10}, 0.25f, 96, 80, 0.45f,
-                   {{{-12, -10}, {12, -9.5f}}, {{-12, 9.5f}, {12, 10}}, {{-12, -10}, {-11.5f, 10}},
-                    {{11.5f, -10}, {12, 10}},                                  // outer walls
-                    {{-2, -10}, {-1.5f, -2}}, {{-2, 0}, {-1.5f, 10}},          // west rooms, door at y -2..0
-                    {{-12, 2}, {-6, 2.5f}}, {{-4, 2}, {-2, 2.5f}},             // door at x -6..-4
-                    {{4, -10}, {4.5f, 3}}, {{4, 5}, {4.5f, 10}},               // east room, door y 3..5
-                    {{-9, -6}, {-7, -4}}, {{-10, 5}, {-8, 8}}, {{0, -5}, {2.5f, -3.5f}},
-                    {{7, -7}, {9, -6}}, {{7, 6}, {10, 7}}, {{0.5f, 6}, {2, 7.5f}}});  // furniture
+                   {{{-12, -10}, {12, -9.5f}},
+                    {{-12, 9.5f}, {12, 10}},
+                    {{-12, -10}, {-11.5f, 10}},
+                    {{11.5f, -10}, {12, 10}},  // outer walls
+                    {{-2, -10}, {-1.5f, -2}},
+                    {{-2, 0}, {-1.5f, 10}},  // west rooms, door at y -2..0
+                    {{-12, 2}, {-6, 2.5f}},
+                    {{-4, 2}, {-2, 2.5f}},  // door at x -6..-4
+                    {{4, -10}, {4.5f, 3}},
+                    {{4, 5}, {4.5f, 10}},  // east room, door y 3..5
+                    {{-9, -6}, {-7, -4}},
+                    {{-10, 5}, {-8, 8}},
+                    {{0, -5}, {2.5f, -3.5f}},
+                    {{7, -7}, {9, -6}},
+                    {{7, 6}, {10, 7}},
+                    {{0.5f, 6}, {2, 7.5f}}});  // furniture
 }
 
 struct BenchMap {
@@ -92,7 +105,8 @@ Workload makeWorkload(const BenchMap& map, int perGoal, bool goalJumps) {
     std::uniform_int_distribution<std::size_t> pick(0, nodes.size() - 1);
     std::uniform_real_distribution<float> jitter(0.05f, 0.95f);
     auto place = [&](NodeCoord n) {
-        return Vec2{g.origin().x + (n.x + jitter(rng)) * g.nodeSize(), g.origin().y + (n.y + jitter(rng)) * g.nodeSize()};
+        return Vec2{g.origin().x + (n.x + jitter(rng)) * g.nodeSize(),
+                    g.origin().y + (n.y + jitter(rng)) * g.nodeSize()};
     };
     NodeCoord goal = nodes[pick(rng)];
     constexpr int kQueries = 8192;
@@ -120,11 +134,13 @@ Workload makeWorkload(const BenchMap& map, int perGoal, bool goalJumps) {
 void reportAllocations(benchmark::State& state, long long before) {
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs/query"] =
-        benchmark::Counter(static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+        benchmark::Counter(static_cast<double>(gAllocations.load() - before) /
+                           static_cast<double>(state.iterations()));
 }
 
 // The whole request as the service's worker runs it: ends, search or field, string pulling.
-void pathQueries(benchmark::State& state, const BenchMap* map, int perGoal, bool goalJumps, int fieldAfter) {
+void pathQueries(benchmark::State& state, const BenchMap* map, int perGoal, bool goalJumps,
+                 int fieldAfter) {
     const Workload w = makeWorkload(*map, perGoal, goalJumps);
     PathfinderOptions opt;
     opt.fieldAfterRequests = fieldAfter;
@@ -132,7 +148,8 @@ void pathQueries(benchmark::State& state, const BenchMap* map, int perGoal, bool
     std::vector<Vec2> out;
     out.reserve(256);
     std::size_t i = 0;
-    for (std::size_t k = 0; k < w.from.size(); ++k) pf.findPath(w.graph, w.from[k], w.to[k], out);  // warm
+    for (std::size_t k = 0; k < w.from.size(); ++k)
+        pf.findPath(w.graph, w.from[k], w.to[k], out);  // warm
     const long long before = gAllocations.load();
     for (auto _ : state) {
         const PathError e = pf.findPath(w.graph, w.from[i], w.to[i], out);
@@ -152,7 +169,8 @@ void rawJumpPoint(benchmark::State& state, const BenchMap* map) {
     std::size_t i = 0;
     const long long before = gAllocations.load();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(search.jumpPoint(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
+        benchmark::DoNotOptimize(
+            search.jumpPoint(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
         if (++i == w.from.size()) i = 0;
     }
     reportAllocations(state, before);
@@ -165,7 +183,8 @@ void rawAstar(benchmark::State& state, const BenchMap* map) {
     corners.reserve(256);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(search.astar(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
+        benchmark::DoNotOptimize(
+            search.astar(w.graph, w.graph.nodeAt(w.from[i]), w.graph.nodeAt(w.to[i]), corners));
         if (++i == w.from.size()) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
@@ -208,16 +227,20 @@ void registerAll() {
     for (const BenchMap& m : mapList()) {
         const std::string n = m.name;
         for (int perGoal : {4, 16, 64})
-            benchmark::RegisterBenchmark(("PathQuery/" + n + "/goalStepsEvery" + std::to_string(perGoal)).c_str(),
-                                         pathQueries, &m, perGoal, false, 0);
-        benchmark::RegisterBenchmark(("PathQuery/" + n + "/goalJumpsEvery4").c_str(), pathQueries, &m, 4, true, 0);
-        benchmark::RegisterBenchmark(("PathQuery/" + n + "/jumpPointOnly").c_str(), pathQueries, &m, 4, false, 1 << 30);
-        benchmark::RegisterBenchmark(("PathQuery/" + n + "/fieldAlways/goalStepsEvery4").c_str(), pathQueries, &m, 4,
-                                     false, 1);
+            benchmark::RegisterBenchmark(
+                ("PathQuery/" + n + "/goalStepsEvery" + std::to_string(perGoal)).c_str(),
+                pathQueries, &m, perGoal, false, 0);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/goalJumpsEvery4").c_str(), pathQueries,
+                                     &m, 4, true, 0);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/jumpPointOnly").c_str(), pathQueries, &m,
+                                     4, false, 1 << 30);
+        benchmark::RegisterBenchmark(("PathQuery/" + n + "/fieldAlways/goalStepsEvery4").c_str(),
+                                     pathQueries, &m, 4, false, 1);
         benchmark::RegisterBenchmark(("Raw/JumpPoint/" + n).c_str(), rawJumpPoint, &m);
         benchmark::RegisterBenchmark(("Raw/Astar/" + n).c_str(), rawAstar, &m);
         benchmark::RegisterBenchmark(("Raw/GoalFieldBuild/" + n).c_str(), fieldBuild, &m);
-        benchmark::RegisterBenchmark(("Service/deterministic/" + n + "/goalStepsEvery4").c_str(), serviceQueries, &m, 4);
+        benchmark::RegisterBenchmark(("Service/deterministic/" + n + "/goalStepsEvery4").c_str(),
+                                     serviceQueries, &m, 4);
     }
 }
 

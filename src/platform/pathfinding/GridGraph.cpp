@@ -137,8 +137,10 @@ void GridGraph::finish() {
         for (int px = 0; px < pw; ++px)
             if (cells_[static_cast<std::size_t>(py) * pw + px]) {
                 const int rb = px + kBitMargin, cb = py + kBitMargin;
-                rowBits_[static_cast<std::size_t>(py) * bitWords_ + rb / 64] |= std::uint64_t{1} << (rb % 64);
-                colBits_[static_cast<std::size_t>(px) * bitWords_ + cb / 64] |= std::uint64_t{1} << (cb % 64);
+                rowBits_[static_cast<std::size_t>(py) * bitWords_ + rb / 64] |= std::uint64_t{1}
+                                                                                << (rb % 64);
+                colBits_[static_cast<std::size_t>(px) * bitWords_ + cb / 64] |= std::uint64_t{1}
+                                                                                << (cb % 64);
             }
 }
 
@@ -171,7 +173,8 @@ std::optional<NodeCoord> GridGraph::nearestWalkable(Vec2 world, float maxDistanc
     auto consider = [&](NodeCoord n) {
         if (!walkable(n)) return;
         const Vec2 p = nodeCenter(n);
-        const double dx = static_cast<double>(p.x) - world.x, dy = static_cast<double>(p.y) - world.y;
+        const double dx = static_cast<double>(p.x) - world.x,
+                     dy = static_cast<double>(p.y) - world.y;
         const double d2 = dx * dx + dy * dy;
         if (d2 > maxD2) return;
         auto better = [&](const std::optional<NodeCoord>& cur, double curD2) {

@@ -33,7 +33,7 @@ struct NodeCoord {
 };
 
 class GridGraph {
-public:
+  public:
     GridGraph() = default;
 
     /// A width x height grid of nodeSize squares from `origin`; a node is blocked when its centre
@@ -53,7 +53,9 @@ public:
     std::uint64_t version() const { return version_; }
     int walkableCount() const { return walkableCount_; }
 
-    bool inBounds(NodeCoord n) const { return n.x >= 0 && n.y >= 0 && n.x < width_ && n.y < height_; }
+    bool inBounds(NodeCoord n) const {
+        return n.x >= 0 && n.y >= 0 && n.x < width_ && n.y < height_;
+    }
     /// False outside the grid.
     bool walkable(NodeCoord n) const { return inBounds(n) && cells_[index(n)] != 0; }
 
@@ -69,7 +71,8 @@ public:
     /// The walkable node whose centre is nearest to `world`, within `maxDistance` world units.
     /// When `preferRegion` >= 0, the nearest node of that region wins if it is within reach.
     /// Ties go to the lower row, then the lower column.
-    std::optional<NodeCoord> nearestWalkable(Vec2 world, float maxDistance, int preferRegion = -1) const;
+    std::optional<NodeCoord> nearestWalkable(Vec2 world, float maxDistance,
+                                             int preferRegion = -1) const;
 
     /// True when every node the closed segment a-b touches is walkable (a segment through a
     /// node corner touches all four nodes there, so no corner is ever cut).
@@ -95,10 +98,14 @@ public:
     // keeps padded position p at bit p + kBitMargin, with blocked margins on both sides.
     static constexpr int kBitMargin = 64;
     int bitWords() const { return bitWords_; }
-    const std::uint64_t* rowBits(int py) const { return rowBits_.data() + static_cast<std::size_t>(py) * bitWords_; }
-    const std::uint64_t* columnBits(int px) const { return colBits_.data() + static_cast<std::size_t>(px) * bitWords_; }
+    const std::uint64_t* rowBits(int py) const {
+        return rowBits_.data() + static_cast<std::size_t>(py) * bitWords_;
+    }
+    const std::uint64_t* columnBits(int px) const {
+        return colBits_.data() + static_cast<std::size_t>(px) * bitWords_;
+    }
 
-private:
+  private:
     void finish();  // regions, counts, version
 
     int width_ = 0;
@@ -107,9 +114,9 @@ private:
     float nodeSize_ = 1;
     std::uint64_t version_ = 0;
     int walkableCount_ = 0;
-    std::vector<std::uint8_t> cells_;    // padded, 1 = walkable
-    std::vector<std::int32_t> region_;   // padded, -1 for blocked
-    std::vector<std::uint8_t> moves_;    // padded
+    std::vector<std::uint8_t> cells_;   // padded, 1 = walkable
+    std::vector<std::int32_t> region_;  // padded, -1 for blocked
+    std::vector<std::uint8_t> moves_;   // padded
     std::vector<std::int32_t> regionSizes_;
     int bitWords_ = 0;
     std::vector<std::uint64_t> rowBits_;

@@ -34,7 +34,8 @@ GridGraph parseMovingAiMap(std::istream& in, const std::string& source) {
     std::string row;
     std::getline(in, row);  // rest of the "map" line
     for (int y = 0; y < height; ++y) {
-        if (!std::getline(in, row)) fail(source, "only " + std::to_string(y) + " of " + std::to_string(height) + " rows");
+        if (!std::getline(in, row))
+            fail(source, "only " + std::to_string(y) + " of " + std::to_string(height) + " rows");
         if (!row.empty() && row.back() == '\r') row.pop_back();
         if (static_cast<int>(row.size()) != width)
             fail(source, "row " + std::to_string(y) + " has " + std::to_string(row.size()) +
@@ -57,7 +58,8 @@ std::vector<MovingAiQuery> loadMovingAiScenario(const std::string& path) {
     std::ifstream in(path);
     if (!in) fail(path, "cannot open");
     std::string line;
-    if (!std::getline(in, line) || line.rfind("version", 0) != 0) fail(path, "missing version line");
+    if (!std::getline(in, line) || line.rfind("version", 0) != 0)
+        fail(path, "missing version line");
     std::vector<MovingAiQuery> out;
     int lineNo = 1;
     while (std::getline(in, line)) {
@@ -67,7 +69,8 @@ std::vector<MovingAiQuery> loadMovingAiScenario(const std::string& path) {
         MovingAiQuery q;
         std::string map;
         int w = 0, h = 0;
-        if (!(ls >> q.bucket >> map >> w >> h >> q.start.x >> q.start.y >> q.goal.x >> q.goal.y >> q.optimalLength))
+        if (!(ls >> q.bucket >> map >> w >> h >> q.start.x >> q.start.y >> q.goal.x >> q.goal.y >>
+              q.optimalLength))
             fail(path, "malformed query on line " + std::to_string(lineNo));
         out.push_back(q);
     }

@@ -16,7 +16,9 @@ constexpr double kSqrt2 = 1.4142135623730950488;
 constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 int dirIndex(int dx, int dy) {
     for (int k = 0; k < 8; ++k)
@@ -102,9 +104,13 @@ void PathSearch::prepare(const GridGraph& graph) {
     stride_ = graph.stride();
 }
 
-void PathSearch::push(double f, double g, std::int32_t node) { heapPush(heap_, Open{f, g, node}, OpenLess{}); }
+void PathSearch::push(double f, double g, std::int32_t node) {
+    heapPush(heap_, Open{f, g, node}, OpenLess{});
+}
 
-PathSearch::Open PathSearch::pop() { return heapPop(heap_, OpenLess{}); }
+PathSearch::Open PathSearch::pop() {
+    return heapPop(heap_, OpenLess{});
+}
 
 double PathSearch::heuristic(std::int32_t node) const {
     const int x = node % stride_, y = node / stride_;
@@ -126,7 +132,8 @@ double PathSearch::finish(const GridGraph& graph, std::int32_t start, std::int32
 double PathSearch::astar(const GridGraph& graph, NodeCoord start, NodeCoord goal,
                          std::vector<NodeCoord>& corners) {
     corners.clear();
-    if (!graph.walkable(start) || !graph.walkable(goal) || graph.region(start) != graph.region(goal))
+    if (!graph.walkable(start) || !graph.walkable(goal) ||
+        graph.region(start) != graph.region(goal))
         return -1;
     prepare(graph);
     const std::int32_t s = graph.index(start), t = graph.index(goal);
@@ -182,8 +189,8 @@ inline std::uint64_t window(const std::uint64_t* line, int s) {
 // neighbour: a side node that is open while the side node behind it is closed, so the only
 // optimal way into it runs through this node. Returns that position, or -1 when the line is
 // closed first. `sideA` and `sideB` are the neighbouring lines.
-int scanLine(const std::uint64_t* line, const std::uint64_t* sideA, const std::uint64_t* sideB, int pos,
-             int step, int goalPos, std::uint64_t& work) {
+int scanLine(const std::uint64_t* line, const std::uint64_t* sideA, const std::uint64_t* sideB,
+             int pos, int step, int goalPos, std::uint64_t& work) {
     constexpr int kM = GridGraph::kBitMargin;
     if (step > 0) {
         for (int p = pos + 1;; p += 64) {
@@ -264,7 +271,8 @@ void PathSearch::relaxJump(std::int32_t from, std::int32_t to, std::int32_t step
 double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal,
                              std::vector<NodeCoord>& corners) {
     corners.clear();
-    if (!graph.walkable(start) || !graph.walkable(goal) || graph.region(start) != graph.region(goal))
+    if (!graph.walkable(start) || !graph.walkable(goal) ||
+        graph.region(start) != graph.region(goal))
         return -1;
     prepare(graph);
     const std::int32_t s = graph.index(start), t = graph.index(goal);
@@ -289,10 +297,12 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
 
         const int px = n % st, py = n / st;
         auto straight = [&](int k) {
-            relaxJump(n, jumpStraight(px, py, k), kDx[k] + kDy[k] * st, static_cast<std::int8_t>(k));
+            relaxJump(n, jumpStraight(px, py, k), kDx[k] + kDy[k] * st,
+                      static_cast<std::int8_t>(k));
         };
         auto diagonal = [&](int k) {
-            relaxJump(n, jumpDiagonal(px, py, k), kDx[k] + kDy[k] * st, static_cast<std::int8_t>(k));
+            relaxJump(n, jumpDiagonal(px, py, k), kDx[k] + kDy[k] * st,
+                      static_cast<std::int8_t>(k));
         };
         const int dir = dir_[n];
         if (dir < 0) {
@@ -311,7 +321,8 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
                 const std::int32_t side = px + py * st;
                 if (c[n + side] && !c[n - d + side]) {
                     straight(dirIndex(px, py));
-                    diagonal(dirIndex(kDx[dir] != 0 ? kDx[dir] : px, kDy[dir] != 0 ? kDy[dir] : py));
+                    diagonal(
+                        dirIndex(kDx[dir] != 0 ? kDx[dir] : px, kDy[dir] != 0 ? kDy[dir] : py));
                 }
             }
         }
@@ -406,7 +417,8 @@ double GoalField::distance(const GridGraph& graph, NodeCoord n) const {
     return dist_[graph.index(n)];
 }
 
-double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<NodeCoord>& corners) const {
+double GoalField::trace(const GridGraph& graph, NodeCoord start,
+                        std::vector<NodeCoord>& corners) const {
     corners.clear();
     const double total = distance(graph, start);
     if (total < 0) return -1;
@@ -423,7 +435,8 @@ double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<Nod
         const unsigned allowed = moves[n];
         int best = -1;
         double bestD = 0;
-        if (prev >= 0 && (allowed >> prev & 1u)) best = prev, bestD = dist_[n + off[prev]] + cost[prev];
+        if (prev >= 0 && (allowed >> prev & 1u))
+            best = prev, bestD = dist_[n + off[prev]] + cost[prev];
         for (unsigned m = allowed; m; m &= m - 1) {
             const int k = std::countr_zero(m);
             const double d = dist_[n + off[k]] + cost[k];

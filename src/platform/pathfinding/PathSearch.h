@@ -15,18 +15,20 @@
 namespace lapida {
 
 class PathSearch {
-public:
+  public:
     /// A* with the octile heuristic. Returns the path length, or -1 when goal is unreachable or
     /// either end is blocked.
-    double astar(const GridGraph& graph, NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
+    double astar(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                 std::vector<NodeCoord>& corners);
 
     /// The same optimal length with jump points (far fewer nodes opened on open maps).
-    double jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
+    double jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                     std::vector<NodeCoord>& corners);
 
     /// Nodes examined by the last search: a machine-independent measure of its cost.
     std::uint64_t lastWork() const { return work_; }
 
-private:
+  private:
     struct Open {
         double f;
         double g;
@@ -38,7 +40,8 @@ private:
     void relaxJump(std::int32_t from, std::int32_t to, std::int32_t step, std::int8_t dir);
     std::int32_t jumpStraight(int px, int py, int k);
     std::int32_t jumpDiagonal(int px, int py, int k);
-    double finish(const GridGraph& graph, std::int32_t start, std::int32_t goal, std::vector<NodeCoord>& corners);
+    double finish(const GridGraph& graph, std::int32_t start, std::int32_t goal,
+                  std::vector<NodeCoord>& corners);
     double heuristic(std::int32_t node) const;
 
     std::vector<double> g_;
@@ -63,7 +66,7 @@ private:
 /// once per goal and graph version, then every start in the region is answered by walking
 /// downhill, which costs only the path's own length.
 class GoalField {
-public:
+  public:
     /// Recomputes the field for `goal` on `graph` (a blocked goal gives an empty field).
     void build(const GridGraph& graph, NodeCoord goal);
     /// True when built for this goal on this very graph version.
@@ -76,7 +79,7 @@ public:
     double trace(const GridGraph& graph, NodeCoord start, std::vector<NodeCoord>& corners) const;
     std::uint64_t lastWork() const { return work_; }
 
-private:
+  private:
     std::vector<double> dist_;
     std::vector<std::int32_t> buckets_[3];
     std::uint64_t version_ = 0;

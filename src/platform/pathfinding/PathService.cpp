@@ -14,8 +14,8 @@ struct Job {
     PathService::RequesterId who = 0;
     Vec2 from, to;
     std::shared_ptr<const GridGraph> graph;
-    PathCallback callback;   // main thread only
-    PathResult result;       // written by whoever computes, read after `computed`
+    PathCallback callback;  // main thread only
+    PathResult result;      // written by whoever computes, read after `computed`
     std::atomic<bool> cancelled{false};
     std::atomic<bool> computed{false};
 };
@@ -56,7 +56,7 @@ struct PathService::Core {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<Job*> queue;  // guarded by mutex
+    std::deque<Job*> queue;    // guarded by mutex
     std::size_t inFlight = 0;  // queued or being computed; guarded by mutex
     bool stopping = false;
     std::thread worker;
@@ -224,35 +224,60 @@ void PathService::Core::waitUntilComputed() {
 PathService::PathService(std::shared_ptr<const GridGraph> graph, Options options)
     : core_(std::make_shared<Core>(options)) {
     core_->graph = std::move(graph);
-    if (options.mode == Mode::Worker) core_->worker = std::thread([c = core_.get()] { c->runWorker(); });
+    if (options.mode == Mode::Worker)
+        core_->worker = std::thread([c = core_.get()] { c->runWorker(); });
 }
 
-PathService::~PathService() { core_->shutdown(); }
+PathService::~PathService() {
+    core_->shutdown();
+}
 
-void PathService::setGraph(std::shared_ptr<const GridGraph> graph) { core_->graph = std::move(graph); }
-std::shared_ptr<const GridGraph> PathService::graph() const { return core_->graph; }
-PathService::Mode PathService::mode() const { return core_->options.mode; }
-PathService::RequesterId PathService::addRequester() { return core_->addRequester(); }
-void PathService::removeRequester(RequesterId id) { core_->removeRequester(id); }
+void PathService::setGraph(std::shared_ptr<const GridGraph> graph) {
+    core_->graph = std::move(graph);
+}
+std::shared_ptr<const GridGraph> PathService::graph() const {
+    return core_->graph;
+}
+PathService::Mode PathService::mode() const {
+    return core_->options.mode;
+}
+PathService::RequesterId PathService::addRequester() {
+    return core_->addRequester();
+}
+void PathService::removeRequester(RequesterId id) {
+    core_->removeRequester(id);
+}
 bool PathService::request(RequesterId id, Vec2 from, Vec2 to, PathCallback callback) {
     return core_->request(id, from, to, std::move(callback));
 }
-void PathService::cancel(RequesterId id) { core_->cancel(id); }
-bool PathService::isDone(RequesterId id) const { return core_->isDone(id); }
+void PathService::cancel(RequesterId id) {
+    core_->cancel(id);
+}
+bool PathService::isDone(RequesterId id) const {
+    return core_->isDone(id);
+}
 std::size_t PathService::deliverCompleted() {
     const std::shared_ptr<Core> keep = core_;  // a callback may not end the service mid-delivery
     return keep->deliverCompleted();
 }
-void PathService::waitUntilComputed() { core_->waitUntilComputed(); }
-std::size_t PathService::outstanding() const { return core_->outstandingTotal; }
+void PathService::waitUntilComputed() {
+    core_->waitUntilComputed();
+}
+std::size_t PathService::outstanding() const {
+    return core_->outstandingTotal;
+}
 
 // ---------------------------------------------------------------------------------------------
 
-PathRequester::PathRequester(PathService& service) : core_(service.core_), id_(service.addRequester()) {}
+PathRequester::PathRequester(PathService& service)
+    : core_(service.core_), id_(service.addRequester()) {}
 
-PathRequester::~PathRequester() { reset(); }
+PathRequester::~PathRequester() {
+    reset();
+}
 
-PathRequester::PathRequester(PathRequester&& other) noexcept : core_(std::move(other.core_)), id_(other.id_) {
+PathRequester::PathRequester(PathRequester&& other) noexcept
+    : core_(std::move(other.core_)), id_(other.id_) {
     other.id_ = 0;
 }
 
@@ -286,6 +311,8 @@ void PathRequester::reset() {
     id_ = 0;
 }
 
-bool PathRequester::valid() const { return id_ != 0 && !core_.expired(); }
+bool PathRequester::valid() const {
+    return id_ != 0 && !core_.expired();
+}
 
 }  // namespace lapida

@@ -43,7 +43,7 @@ struct PathServiceOptions {
 };
 
 class PathService {
-public:
+  public:
     using Mode = PathServiceMode;
     using Options = PathServiceOptions;
     /// 0 is never a valid requester.
@@ -80,7 +80,7 @@ public:
     /// Requests queued and not yet delivered or cancelled.
     std::size_t outstanding() const;
 
-private:
+  private:
     friend class PathRequester;
     std::shared_ptr<Core> core_;
 };
@@ -88,7 +88,7 @@ private:
 /// One agent's handle on the service: a requester that is removed (outstanding requests
 /// cancelled) when the handle is destroyed. Safe to outlive the service; it then does nothing.
 class PathRequester {
-public:
+  public:
     PathRequester() = default;
     explicit PathRequester(PathService& service);
     ~PathRequester();
@@ -106,7 +106,7 @@ public:
     void reset();
     bool valid() const;
 
-private:
+  private:
     std::weak_ptr<PathService::Core> core_;
     PathService::RequesterId id_ = 0;
 };

@@ -6,11 +6,16 @@ namespace lapida {
 
 const char* pathErrorText(PathError e) {
     switch (e) {
-        case PathError::None: return "";
-        case PathError::NoGraph: return "no path grid is loaded";
-        case PathError::StartBlocked: return "no walkable node near the start";
-        case PathError::GoalBlocked: return "no walkable node near the goal";
-        case PathError::Unreachable: return "the goal cannot be reached from the start";
+        case PathError::None:
+            return "";
+        case PathError::NoGraph:
+            return "no path grid is loaded";
+        case PathError::StartBlocked:
+            return "no walkable node near the start";
+        case PathError::GoalBlocked:
+            return "no walkable node near the goal";
+        case PathError::Unreachable:
+            return "the goal cannot be reached from the start";
     }
     return "unknown path error";
 }
@@ -63,8 +68,9 @@ bool Pathfinder::countAndWantField(const GridGraph& graph, NodeCoord goal) {
     ++slot->count;
     int threshold = options_.fieldAfterRequests;
     if (threshold <= 0)
-        threshold = std::clamp(graph.regionSize(graph.region(goal)) / std::max(1, options_.fieldNodesPerRequest), 2,
-                               1 << 20);
+        threshold = std::clamp(
+            graph.regionSize(graph.region(goal)) / std::max(1, options_.fieldNodesPerRequest), 2,
+            1 << 20);
     return slot->count >= threshold;
 }
 
@@ -73,7 +79,8 @@ void Pathfinder::skip(const GridGraph& graph, Vec2 from, Vec2 to) {
     if (e.error == PathError::None && !(e.start == e.goal)) countAndWantField(graph, e.goal);
 }
 
-PathError Pathfinder::findPath(const GridGraph& graph, Vec2 from, Vec2 to, std::vector<Vec2>& waypoints) {
+PathError Pathfinder::findPath(const GridGraph& graph, Vec2 from, Vec2 to,
+                               std::vector<Vec2>& waypoints) {
     waypoints.clear();
     corners_.clear();
     length_ = 0;
@@ -105,13 +112,15 @@ PathError Pathfinder::findPath(const GridGraph& graph, Vec2 from, Vec2 to, std::
 
 // Greedy string pulling: from the current anchor (first the start point itself), go to the
 // farthest following point still in clear sight, scanning forward until the first blocked one.
-void Pathfinder::smooth(const GridGraph& graph, Vec2 from, Vec2 to, bool goalExact, std::vector<Vec2>& out) const {
+void Pathfinder::smooth(const GridGraph& graph, Vec2 from, Vec2 to, bool goalExact,
+                        std::vector<Vec2>& out) const {
     const std::size_t nodes = corners_.size();
     const std::size_t count = nodes + (goalExact ? 1 : 0);
     auto point = [&](std::size_t k) { return k < nodes ? graph.nodeCenter(corners_[k]) : to; };
     constexpr std::size_t kStart = static_cast<std::size_t>(-1);
     auto visible = [&](std::size_t anchor, std::size_t k) {
-        if (anchor != kStart && anchor < nodes && k < nodes) return graph.segmentClear(corners_[anchor], corners_[k]);
+        if (anchor != kStart && anchor < nodes && k < nodes)
+            return graph.segmentClear(corners_[anchor], corners_[k]);
         return graph.segmentClear(anchor == kStart ? from : point(anchor), point(k));
     };
     std::size_t anchor = kStart;

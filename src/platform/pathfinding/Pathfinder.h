@@ -43,14 +43,14 @@ struct PathfinderOptions {
     /// one request per `fieldNodesPerRequest` nodes, so the field costs about what the separate
     /// searches would have); 1 builds it on the first request.
     int fieldAfterRequests = 0;
-    int fieldNodesPerRequest = 256;
+    int fieldNodesPerRequest = 128;
 };
 
 /// How the last request was answered (for tests and benchmarks).
 enum class PathMethod { None, SameNode, JumpPoint, GoalField };
 
 class Pathfinder {
-public:
+  public:
     explicit Pathfinder(PathfinderOptions options = {}) : options_(options) {}
 
     /// Fills `waypoints` (cleared first) with the path from `from` to `to` on `graph`.
@@ -66,7 +66,7 @@ public:
     PathMethod lastMethod() const { return method_; }
     std::uint64_t fieldBuilds() const { return fieldBuilds_; }
 
-private:
+  private:
     struct Ends {
         NodeCoord start, goal;
         bool goalExact = false;  // the goal point itself stands on the goal node
@@ -80,7 +80,8 @@ private:
     };
     Ends resolve(const GridGraph& graph, Vec2 from, Vec2 to) const;
     bool countAndWantField(const GridGraph& graph, NodeCoord goal);
-    void smooth(const GridGraph& graph, Vec2 from, Vec2 to, bool goalExact, std::vector<Vec2>& out) const;
+    void smooth(const GridGraph& graph, Vec2 from, Vec2 to, bool goalExact,
+                std::vector<Vec2>& out) const;
 
     PathfinderOptions options_;
     PathSearch search_;

@@ -29,10 +29,12 @@ TEST(GridGraph, ClearanceBlocksNodesWhoseDiscTouchesAWall) {
         {{-0.75f, 0.75f}, 0.8f, true},
     };
     for (const Case& c : cases) {
-        const GridGraph g = GridGraph::fromWalls({-2, -2}, 0.5f, 8, 8, std::span(&wall, 1), c.clearance);
+        const GridGraph g =
+            GridGraph::fromWalls({-2, -2}, 0.5f, 8, 8, std::span(&wall, 1), c.clearance);
         const NodeCoord n = g.nodeAt(c.centre);
         EXPECT_EQ(g.nodeCenter(n), c.centre);
-        EXPECT_EQ(!g.walkable(n), c.blocked) << c.centre.x << "," << c.centre.y << " r=" << c.clearance;
+        EXPECT_EQ(!g.walkable(n), c.blocked)
+            << c.centre.x << "," << c.centre.y << " r=" << c.clearance;
     }
 }
 
@@ -87,7 +89,9 @@ TEST(GridGraph, SegmentClearMatchesBruteForce) {
     auto bruteForce = [&](NodeCoord a, NodeCoord b) {
         for (int y = -1; y <= 15; ++y)
             for (int x = -1; x <= 20; ++x)
-                if (touches(a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, x, y) && !g.walkable({x, y})) return false;
+                if (touches(a.x + 0.5, a.y + 0.5, b.x + 0.5, b.y + 0.5, x, y) &&
+                    !g.walkable({x, y}))
+                    return false;
         return true;
     };
     std::uniform_int_distribution<int> rx(0, 19), ry(0, 14);
@@ -105,7 +109,8 @@ TEST(GridGraph, SegmentClearMatchesBruteForce) {
     std::uniform_real_distribution<float> wx(-5.5f, 5.5f), wy(0.5f, 9);
     for (int i = 0; i < 1500; ++i) {
         const Vec2 a{wx(rng), wy(rng)}, b{wx(rng), wy(rng)};
-        const double ax = (a.x + 5.0) / 0.5, ay = (a.y - 1.0) / 0.5, bx = (b.x + 5.0) / 0.5, by = (b.y - 1.0) / 0.5;
+        const double ax = (a.x + 5.0) / 0.5, ay = (a.y - 1.0) / 0.5, bx = (b.x + 5.0) / 0.5,
+                     by = (b.y - 1.0) / 0.5;
         bool expect = true;
         for (int y = -2; y <= 16 && expect; ++y)
             for (int x = -2; x <= 21 && expect; ++x)

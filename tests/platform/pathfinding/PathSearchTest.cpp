@@ -15,7 +15,8 @@ const std::string kMovingAiDir = std::string(LAPIDA_SHARED_DIR) + "/bench-data/m
 
 // A corner list is a real path: it starts and ends where asked, every leg is straight or
 // diagonal, every node on it is walkable, and no diagonal step cuts a corner.
-void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, NodeCoord s, NodeCoord t) {
+void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, NodeCoord s,
+                        NodeCoord t) {
     ASSERT_FALSE(c.empty());
     EXPECT_EQ(c.front(), s);
     EXPECT_EQ(c.back(), t);
@@ -25,7 +26,8 @@ void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, Nod
         const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
         for (NodeCoord n = c[i - 1]; !(n == c[i]);) {
             if (sx && sy) {
-                ASSERT_TRUE(g.walkable({n.x + sx, n.y}) && g.walkable({n.x, n.y + sy})) << "corner cut";
+                ASSERT_TRUE(g.walkable({n.x + sx, n.y}) && g.walkable({n.x, n.y + sy}))
+                    << "corner cut";
             }
             n = {n.x + sx, n.y + sy};
             ASSERT_TRUE(g.walkable(n));
@@ -68,7 +70,8 @@ TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
         int width, height;
         double blocked;
     };
-    const Case cases[] = {{40, 30, 0.10}, {40, 30, 0.25}, {33, 47, 0.35}, {1, 20, 0.1}, {64, 3, 0.2}};
+    const Case cases[] = {
+        {40, 30, 0.10}, {40, 30, 0.25}, {33, 47, 0.35}, {1, 20, 0.1}, {64, 3, 0.2}};
     std::mt19937 rng(12345);
     PathSearch search;
     GoalField field;
@@ -81,8 +84,8 @@ TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
         std::uniform_int_distribution<int> rx(0, cs.width - 1), ry(0, cs.height - 1);
         for (int i = 0; i < 300; ++i) {
             const NodeCoord s{rx(rng), ry(rng)}, t{rx(rng), ry(rng)};
-            SCOPED_TRACE(testing::Message() << cs.width << "x" << cs.height << " " << s.x << "," << s.y
-                                            << " -> " << t.x << "," << t.y);
+            SCOPED_TRACE(testing::Message() << cs.width << "x" << cs.height << " " << s.x << ","
+                                            << s.y << " -> " << t.x << "," << t.y);
             const double a = search.astar(g, s, t, corners);
             const double j = search.jumpPoint(g, s, t, corners);
             if (j >= 0) expectValidCorners(g, corners, s, t);
