@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -79,6 +80,7 @@ struct BackendServer::Impl {
     RateLimiter limiter;
     httplib::Server http;
     std::atomic<std::int64_t> lastPurgeMs{0};
+    std::map<std::string, httplib::Server::Handler> postRoutes;
 
     struct Call {
         const httplib::Request& req;
@@ -137,6 +139,17 @@ struct BackendServer::Impl {
             }
             log(ServerLogLevel::Error, "unhandled failure: " + what);
             writeError(res, 500, "internal_error", "the server failed to answer");
+        });
+        // A POST without Content-Length has no body (as `curl -X POST` sends it); the HTTP layer
+        // would refuse it before routing, so such requests are routed here with an empty body.
+        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if (req.method != "POST" || req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            auto it = postRoutes.find(req.path);
+            if (it == postRoutes.end()) return httplib::Server::HandlerResponse::Unhandled;
+            it->second(req, res);
+            return httplib::Server::HandlerResponse::Handled;
         });
         if (s.accessLog) {
             // Path only: query strings, headers and bodies may carry secrets and never reach the log.
@@ -220,10 +233,12 @@ struct BackendServer::Impl {
     }
 
     void post(const char* path, Access access, Budget budget, Body fn) {
-        http.Post(path, [this, access, budget, fn = std::move(fn)](const httplib::Request& req,
-                                                                   httplib::Response& res) {
+        httplib::Server::Handler h = [this, access, budget, fn = std::move(fn)](const httplib::Request& req,
+                                                                                httplib::Response& res) {
             handle(req, res, access, budget, fn);
-        });
+        };
+        http.Post(path, h);
+        postRoutes.emplace(path, std::move(h));
     }
     void get(const char* path, Access access, Body fn) {
         http.Get(path, [this, access, fn = std::move(fn)](const httplib::Request& req, httplib::Response& res) {

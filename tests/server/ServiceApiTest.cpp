@@ -1,10 +1,6 @@
 // End to end over loopback HTTP: content, bug reports, bad input, rate limits, logs, the
 // embedded server.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
 
 #include "TestServer.h"
 #include "server/EmbeddedServer.h"
@@ -102,6 +98,15 @@ TEST(BadInput, ClearFourHundredsAndTheServerKeepsServing) {
     std::string big = "{\"Logs\":[" + report(std::string(250 * 1024, 'm')).dump() + "]}";
     EXPECT_EQ(srv.send("POST", "/v1/bug-reports", big).status, 200);
     EXPECT_EQ(srv.get("/v1/account", a.ticket).status, 200);
+}
+
+TEST(BadInput, APostWithoutLengthHasAnEmptyBody) {
+    TestServer srv;
+    auto a = srv.newPlayer();
+    std::string answer = srv.raw("POST /v1/account/unlink-google HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                 a.ticket + "\r\nConnection: close\r\n\r\n");
+    EXPECT_NE(answer.find("409"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\"not_linked\""), std::string::npos) << answer;
 }
 
 TEST(BadInput, AHalfSentRequestDoesNotStopOthers) {

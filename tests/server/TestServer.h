@@ -1,6 +1,10 @@
 #pragma once
 // A real lapida-server on 127.0.0.1 over a temporary SQLite file, and a small JSON client for it.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -115,6 +119,24 @@ public:
         return send("POST", path, body.dump(), token);
     }
     Reply get(const std::string& path, const std::string& token = {}) { return send("GET", path, "", token); }
+
+    /// Sends `request` as typed on one connection and answers everything read until it closes.
+    std::string raw(const std::string& request) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(port_));
+        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        std::string out;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+            char buf[4096];
+            ssize_t n;
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        return out;
+    }
 
     struct Login {
         std::string playerId, ticket, deviceId, secret;
