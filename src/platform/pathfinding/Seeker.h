@@ -1,0 +1,37 @@
+#pragma once
+// An agent's handle on the path service, as a component: enemies ask for their paths through it
+// and ask it whether the last request is done. Disabling the component cancels what it has
+// outstanding; destroying it retires its requester, so no callback ever reaches a dead agent.
+#include "platform/engine/Component.h"
+#include "platform/pathfinding/PathService.h"
+
+namespace lapida {
+
+class Seeker : public Component {
+  public:
+    Seeker() = default;
+    explicit Seeker(PathService& service) { setService(service); }
+
+    /// Binds the seeker to a service (the map's). A request outstanding on the previous one is
+    /// cancelled. The service may be destroyed first; the seeker then makes no more requests.
+    void setService(PathService& service);
+
+    /// Asks for a path from `from` to `to` (world units). `callback` runs on the main thread when
+    /// the service delivers, unless the request was cancelled first; an exception escaping it is
+    /// logged like one escaping a hook. Returns false when no live service is bound.
+    bool startPath(Vec2 from, Vec2 to, PathCallback callback);
+
+    /// The last request has been delivered or cancelled (true when none was made).
+    bool isDone() const { return requester_.isDone(); }
+
+    /// Drops the outstanding requests; their callbacks will not run.
+    void cancelCurrentPath() { requester_.cancel(); }
+
+    void onDisable() override { requester_.cancel(); }
+    void onDestroy() override { requester_.reset(); }
+
+  private:
+    PathRequester requester_;
+};
+
+}  // namespace lapida
