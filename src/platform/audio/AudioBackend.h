@@ -23,6 +23,8 @@ class AudioBackend {
     virtual void stop(int voice) = 0;
     /// The voice's clip has run out: let what is still buffered finish, then free the voice.
     virtual void finished(int voice) { stop(voice); }
+    /// Readies a clip for playing (e.g. converts it for the device) ahead of its first start.
+    virtual void prepare(const std::string& /*clipName*/, const AudioClip& /*clip*/) {}
     /// The clip of that name is about to change: drop whatever was made from it. No voice of
     /// it is sounding any more.
     virtual void forgetClip(const std::string& /*clipName*/) {}

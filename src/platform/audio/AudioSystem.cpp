@@ -58,9 +58,20 @@ void AudioSystem::addClip(std::string name, std::shared_ptr<const AudioClip> cli
     clips_[std::move(name)] = std::move(clip);
 }
 
-const AudioClip* AudioSystem::findClip(std::string_view name) const {
+const AudioClip* AudioSystem::findClip(std::string_view name) {
     auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second.get();
+    if (it == clips_.end()) {
+        if (!source_ || name.empty()) return nullptr;
+        it = clips_.emplace(std::string(name), source_(name)).first;
+    }
+    return it->second.get();
+}
+
+void AudioSystem::preload(std::string_view name) {
+    // Without a device there is nothing to ready: the clip is made when first played.
+    if (dynamic_cast<NullAudioBackend*>(backend_.get())) return;
+    if (const AudioClip* c = findClip(name); c && c->length() > 0)
+        backend_->prepare(std::string(name), *c);
 }
 
 bool AudioSystem::startSource(AudioSource& s, double offset) {

@@ -6,6 +6,7 @@
 //
 // Per frame: frameStart advances each playing source by the frame's unscaled time (ending
 // one-shots, wrapping loops); frameEnd passes the frame's volume, mute and loop changes on.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,8 +38,14 @@ class AudioSystem : public EngineSystem {
 
     /// Makes a clip playable under `name`. Replacing a clip stops the sources playing it.
     void addClip(std::string name, std::shared_ptr<const AudioClip> clip);
-    /// The clip of that name, or null.
-    const AudioClip* findClip(std::string_view name) const;
+    /// Makes clips on demand: asked once for each name that addClip didn't give, the first time
+    /// it is needed; its answer (null: no such clip) is kept.
+    using ClipSource = std::function<std::shared_ptr<const AudioClip>(std::string_view name)>;
+    void setClipSource(ClipSource source) { source_ = std::move(source); }
+    /// The clip of that name (asking the clip source the first time), or null.
+    const AudioClip* findClip(std::string_view name);
+    /// Makes the clip and readies it for the device now, so its first play costs nothing.
+    void preload(std::string_view name);
     const char* backendName() const { return backend_->name(); }
     /// Sources now playing or paused, in the order they started.
     const std::vector<AudioSource*>& activeSources() const { return voices_; }
@@ -60,6 +67,7 @@ class AudioSystem : public EngineSystem {
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;
+    ClipSource source_;
     std::vector<std::string> warnedClips_;
     std::vector<AudioSource*> voices_;
     AudioSystem* previous_ = nullptr;

@@ -87,24 +87,22 @@ MixerAudioBackend::Chunk* MixerAudioBackend::chunkFor(const std::string& clipNam
     int need =
         SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels), clip.sampleRate,
                           format_, static_cast<Uint8>(deviceChannels_), frequency_);
-    if (need < 0) {
+    std::size_t bytes = 0;
+    if (need >= 0) {
+        c->pcm.resize(srcBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+        if (srcBytes) std::memcpy(c->pcm.data(), clip.samples.data(), srcBytes);
+        bytes = srcBytes;
+        if (need == 1) {
+            cvt.buf = c->pcm.data();
+            cvt.len = static_cast<int>(srcBytes);
+            need = SDL_ConvertAudio(&cvt) == 0 ? 1 : -1;
+            bytes = need < 0 ? 0 : static_cast<std::size_t>(cvt.len_cvt);
+        }
+    }
+    // A clip that can't be converted stays cached empty: reported once, then silent.
+    if (need < 0)
         Log::warning("Audio: clip '" + clipName +
                      "' can't be converted for the device: " + SDL_GetError());
-        return nullptr;
-    }
-    c->pcm.resize(srcBytes * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
-    if (srcBytes) std::memcpy(c->pcm.data(), clip.samples.data(), srcBytes);
-    std::size_t bytes = srcBytes;
-    if (need == 1) {
-        cvt.buf = c->pcm.data();
-        cvt.len = static_cast<int>(srcBytes);
-        if (SDL_ConvertAudio(&cvt) != 0) {
-            Log::warning("Audio: clip '" + clipName +
-                         "' can't be converted for the device: " + SDL_GetError());
-            return nullptr;
-        }
-        bytes = static_cast<std::size_t>(cvt.len_cvt);
-    }
     bytes -= bytes % static_cast<std::size_t>(frameBytes_);
     c->pcm.resize(bytes);
     c->chunk.allocated = 0;
@@ -129,7 +127,7 @@ int MixerAudioBackend::freeChannel() {
 int MixerAudioBackend::start(const std::string& clipName, const AudioClip& clip, double offset,
                              bool loop, float gain) {
     Chunk* c = chunkFor(clipName, clip);
-    if (!c || c->chunk.alen == 0) return -1;
+    if (c->chunk.alen == 0) return -1;
     const int id = freeChannel();
     if (id < 0) {
         Log::warning("Audio: no free mixer channel for '" + clipName + "'");
@@ -205,6 +203,10 @@ void MixerAudioBackend::finished(int voice) {
     ch.held = false;
     ch.draining = true;
     if (!Mix_Playing(voice)) release(voice);
+}
+
+void MixerAudioBackend::prepare(const std::string& clipName, const AudioClip& clip) {
+    chunkFor(clipName, clip);
 }
 
 void MixerAudioBackend::forgetClip(const std::string& clipName) {

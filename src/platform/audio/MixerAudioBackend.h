@@ -27,6 +27,7 @@ class MixerAudioBackend final : public AudioBackend {
     void setGain(int voice, float gain) override;
     void stop(int voice) override;
     void finished(int voice) override;
+    void prepare(const std::string& clipName, const AudioClip& clip) override;
     void forgetClip(const std::string& clipName) override;
     void update() override;
 

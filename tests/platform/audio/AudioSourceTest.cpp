@@ -214,5 +214,25 @@ TEST_F(AudioSourceTest, UnknownOrEmptyClipStaysStoppedWithOneWarning) {
     EXPECT_EQ(Log::errorCount(), 0);
 }
 
+TEST_F(AudioSourceTest, ClipSourceIsAskedOnceANameWhenFirstPlayed) {
+    std::vector<std::string> asked;
+    audio.setClipSource([&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        asked.emplace_back(name);
+        return name == "disparo" ? silence(0.25) : nullptr;
+    });
+    AudioSource& a = source("disparo");
+    AudioSource& b = source("falta");
+    for (int i = 0; i < 2; ++i) {
+        a.play();
+        b.play();
+    }
+    audio.preload("disparo");
+    EXPECT_TRUE(a.isPlaying());
+    EXPECT_FALSE(b.isPlaying());
+    EXPECT_EQ(asked, (std::vector<std::string>{"disparo", "falta"}));
+    frames(16);
+    EXPECT_FALSE(a.isPlaying()) << "its length comes from the made clip";
+}
+
 }  // namespace
 }  // namespace lapida
