@@ -59,6 +59,7 @@ struct PathService::Core {
     std::deque<Job*> queue;    // guarded by mutex
     std::size_t inFlight = 0;  // queued or being computed; guarded by mutex
     bool stopping = false;
+    bool closed = false;  // main thread: the service is gone, deliver nothing more
     std::thread worker;
 
     Slot* slot(RequesterId id) {
@@ -120,6 +121,7 @@ struct PathService::Core {
     ~Core() { shutdown(); }
 
     void shutdown() {
+        closed = true;
         if (worker.joinable()) {
             {
                 std::lock_guard lock(mutex);
@@ -188,7 +190,7 @@ bool PathService::Core::request(RequesterId id, Vec2 from, Vec2 to, PathCallback
 std::size_t PathService::Core::deliverCompleted() {
     const bool onWorker = options.mode == Mode::Worker;
     std::size_t batch = pending.size(), delivered = 0;
-    while (batch-- > 0 && !pending.empty()) {
+    while (batch-- > 0 && !pending.empty() && !closed) {
         Job& job = *pending.front();
         if (onWorker) {
             if (!job.computed.load(std::memory_order_acquire)) break;

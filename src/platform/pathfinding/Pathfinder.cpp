@@ -1,6 +1,7 @@
 #include "platform/pathfinding/Pathfinder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace lapida {
 
@@ -24,6 +25,15 @@ Pathfinder::Ends Pathfinder::resolve(const GridGraph& graph, Vec2 from, Vec2 to)
     Ends e;
     if (graph.width() == 0) {
         e.error = PathError::NoGraph;
+        return e;
+    }
+    auto finite = [](Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+    if (!finite(from)) {
+        e.error = PathError::StartBlocked;
+        return e;
+    }
+    if (!finite(to)) {
+        e.error = PathError::GoalBlocked;
         return e;
     }
     const float reach = static_cast<float>(options_.snapRadiusNodes) * graph.nodeSize();

@@ -170,6 +170,18 @@ TEST(PathService, HandlesCancelOnDestructionAndOutliveTheService) {
     EXPECT_EQ(log, (std::vector<std::string>{"kept"}));
     EXPECT_FALSE(survivor.valid());
     EXPECT_TRUE(survivor.isDone());
+
+    // A callback that ends the service (a scene unloading) stops the delivery there.
+    PathService::Options opt;
+    opt.mode = PathService::Mode::Deterministic;
+    auto owned = std::make_unique<PathService>(houseGraph(), opt);
+    const auto id = owned->addRequester();
+    owned->request(id, {-6, -4}, {6, 4}, [&](PathResult&&) { owned.reset(); });
+    owned->request(id, {-6, -4}, {6, 4}, [&](PathResult&&) { log.push_back("after the end"); });
+    owned->deliverCompleted();
+    EXPECT_FALSE(owned);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_TRUE(survivor.isDone());
     EXPECT_FALSE(survivor.request({0, 0}, {1, 1}, [](PathResult&&) {}));
 }
 

@@ -156,6 +156,8 @@ TEST(Pathfinder, ReportsErrorsForUnusableEnds) {
         {{-8, 3}, {-5, 0}, PathError::GoalBlocked},
         {{-8, 3}, {50, 50}, PathError::GoalBlocked},       // far off the grid
         {{-8, 3}, {0.9f, 0.25f}, PathError::Unreachable},  // in the wall's clearance, moved right
+        {{NAN, 0}, {-8, 3}, PathError::StartBlocked},
+        {{-8, 3}, {0, INFINITY}, PathError::GoalBlocked},
     };
     for (const Case& c : cases) {
         PathfinderOptions o;
