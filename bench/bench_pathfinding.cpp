@@ -226,7 +226,7 @@ void serviceQueries(benchmark::State& state, const BenchMap* map, int perGoal) {
 void registerAll() {
     for (const BenchMap& m : mapList()) {
         const std::string n = m.name;
-        for (int perGoal : {4, 16, 64})
+        for (int perGoal : {4, 16, 64, 1024})
             benchmark::RegisterBenchmark(
                 ("PathQuery/" + n + "/goalStepsEvery" + std::to_string(perGoal)).c_str(),
                 pathQueries, &m, perGoal, false, 0);
