@@ -1,0 +1,54 @@
+#pragma once
+// What contact hooks receive, ray results, and the static 2D queries and settings.
+#include <cmath>
+#include <cstdint>
+
+#include "platform/engine/Math.h"
+#include "platform/physics/Layers.h"
+
+namespace lapida {
+
+class GameObject;
+class Collider2D;
+class Rigidbody2D;
+
+/// A solid contact as one side sees it: gameObject / collider / rigidbody are the OTHER side's,
+/// otherCollider is this side's own collider.
+struct Collision2D {
+    GameObject* gameObject = nullptr;
+    Collider2D* collider = nullptr;
+    Collider2D* otherCollider = nullptr;
+    Rigidbody2D* rigidbody = nullptr;
+    Vec2 normal;  ///< unit, pointing from the other collider towards this side
+    Vec2 point;   ///< a world point of the contact (the middle of the touching points)
+};
+
+struct RaycastHit2D {
+    Collider2D* collider = nullptr;
+    Vec2 point, normal;
+    float distance = 0;  ///< from the ray's origin to point
+    explicit operator bool() const { return collider != nullptr; }
+    GameObject* gameObject() const;
+};
+
+struct Physics2D {
+    /// The first collider the ray from `origin` along `direction` meets within `distance`
+    /// (unlimited by default), among colliders whose object's layer is in `layerMask`. Triggers
+    /// count unless queriesHitTriggers is off. A collider that contains the origin is not hit.
+    /// Sees the world as of the last step (plus bodies added since); call syncTransforms()
+    /// first to see positions the game set since then. No hit without a world.
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = INFINITY,
+                                std::uint32_t layerMask = kDefaultRaycastLayers);
+    /// Stops (or restores) contacts between two layers, for triggers and solid contacts alike.
+    /// The matrix is a project setting: it outlives worlds.
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+    static bool getIgnoreLayerCollision(int a, int b);
+    /// Restores the default matrix (every layer touches every layer).
+    static void resetCollisionMatrix();
+    /// Pushes transforms changed by code to their bodies now instead of at the next step.
+    static void syncTransforms();
+    /// Rays hit triggers (default true).
+    static inline bool queriesHitTriggers = true;
+};
+
+}  // namespace lapida

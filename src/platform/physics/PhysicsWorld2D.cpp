@@ -1,0 +1,783 @@
+#include "platform/physics/PhysicsWorld2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "platform/engine/GameObject.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/detail/BodyRecord.h"
+
+namespace lapida {
+
+using physics_detail::BodyRecord;
+using physics_detail::fromB2;
+using physics_detail::toB2;
+
+namespace {
+
+PhysicsWorld2D* gWorld = nullptr;
+
+Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+
+b2BodyType toB2(BodyType t) {
+    switch (t) {
+        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Static: return b2_staticBody;
+    }
+    return b2_dynamicBody;
+}
+
+std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (std::uint64_t{a} << 32) | b;
+}
+
+enum class Kind { Enter, Stay, Exit };
+
+// A touching (solid) or overlapping (trigger) collider pair; `a` has the lower id.
+struct ContactPair {
+    std::uint64_t key = 0;
+    Collider2D* a = nullptr;
+    Collider2D* b = nullptr;
+    bool trigger = false;
+    bool entered = false;  // its enter has been told
+    Vec2 normal;           // solid: from a towards b
+    Vec2 point;
+};
+
+struct PendingExit {
+    Ref<Collider2D> a, b;
+    Ref<GameObject> aBody, bBody;  // the rigid bodies' objects, when not the colliders' own
+    bool trigger = false;
+    Vec2 normal, point;
+};
+
+}  // namespace
+
+struct PhysicsWorld2D::Impl {
+    struct LayerFilter : b2ContactFilter {
+        bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+            return physics_detail::layersTouch(colliderOf(a)->layer_, colliderOf(b)->layer_);
+        }
+    };
+    PhysicsWorld2D* self = nullptr;
+    b2World world{b2Vec2(0, 0)};
+    LayerFilter filter;
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::uint32_t nextColliderId = 0;
+
+    std::vector<ContactPair> touching;  // sorted by key
+    std::vector<ContactPair> scratch;
+    struct Event {
+        Kind kind;
+        ContactPair pair;
+    };
+    std::vector<Event> events;
+    std::vector<PendingExit> pending;
+    bool unloading = false;  // the scene is being torn down: nothing is told
+
+    std::vector<ShapePiece2D> pieces;  // scratch for shape building
+
+    bool extentsValid = false;
+    b2AABB extents{};
+
+    // ---- bodies and colliders ----
+    BodyRecord* createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type);
+    void destroyRecord(BodyRecord* rec);
+    BodyRecord* bodyFor(Collider2D* c);
+    void attach(Collider2D* c, BodyRecord* rec);
+    void detach(Collider2D* c);
+    void buildFixtures(Collider2D* c);
+    void destroyFixtures(Collider2D* c);
+    ShapeFrame2D frameOf(const Collider2D* c, const BodyRecord* rec) const;
+    void updateMass(BodyRecord* rec);
+    void applyBodyParams(Rigidbody2D* rb);
+    void purgePairs(Collider2D* c);
+
+    // ---- the step ----
+    void syncIn(float dt);
+    void syncOut();
+    void collectContacts();
+    void kinematicTriggers();
+    void deliver();
+    void flushPending(const Collider2D* only);
+    void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
+              Vec2 point);
+    void tellSide(Kind kind, bool trigger, Collider2D* self, Collider2D* other, GameObject* bodyObj, Vec2 normal,
+                  Vec2 point);
+    const b2AABB& worldExtents();
+};
+
+// ------------------------------------------------------------------ construction
+
+PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<Impl>()) {
+    if (gWorld) Log::warning("A second 2D physics world was made; the newest one is current");
+    gWorld = this;
+    impl_->self = this;
+    impl_->world.SetContactFilter(&impl_->filter);
+    // Bodies the game teleports must see their contacts at once; a sleeping body would not.
+    impl_->world.SetAllowSleeping(false);
+    impl_->world.SetContinuousPhysics(true);
+}
+
+PhysicsWorld2D::~PhysicsWorld2D() {
+    if (Engine* e = Engine::tryGet()) e->removeSystem(this);
+    for (auto& rec : impl_->bodies) {
+        for (Collider2D* c : rec->colliders) {
+            c->registered_ = false;
+            c->rec_ = nullptr;
+            c->fixtures_.clear();
+            c->world_ = nullptr;
+        }
+        if (rec->rigidbody) {
+            rec->rigidbody->body_ = nullptr;
+            rec->rigidbody->rec_ = nullptr;
+            rec->rigidbody->world_ = nullptr;
+        }
+    }
+    impl_->bodies.clear();
+    if (gWorld == this) gWorld = nullptr;
+}
+
+PhysicsWorld2D* PhysicsWorld2D::current() { return gWorld; }
+
+std::size_t PhysicsWorld2D::bodyCount() const { return impl_->bodies.size(); }
+
+std::size_t PhysicsWorld2D::colliderCount() const {
+    std::size_t n = 0;
+    for (auto& r : impl_->bodies) n += r->colliders.size();
+    return n;
+}
+
+std::size_t PhysicsWorld2D::contactCount() const { return impl_->touching.size(); }
+
+// ------------------------------------------------------------------ records
+
+BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type) {
+    auto rec = std::make_unique<BodyRecord>();
+    const Transform& t = obj->transform();
+    const Vec3 p = t.position();
+    const float rot = t.rotation();
+    b2BodyDef def;
+    def.type = type;
+    def.position = b2Vec2(p.x, p.y);
+    def.angle = rot * kDeg2Rad;
+    def.gravityScale = 0;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(rec.get());
+    rec->body = world.CreateBody(&def);
+    rec->object = obj;
+    rec->rigidbody = rb;
+    rec->tfPos = p.xy();
+    rec->tfRot = rot;
+    rec->bodyPos = rec->body->GetPosition();
+    rec->bodyAngle = rec->body->GetAngle();
+    rec->index = bodies.size();
+    BodyRecord* raw = rec.get();
+    bodies.push_back(std::move(rec));
+    extentsValid = false;
+    return raw;
+}
+
+void PhysicsWorld2D::Impl::destroyRecord(BodyRecord* rec) {
+    world.DestroyBody(rec->body);
+    const std::size_t i = rec->index;
+    if (i + 1 != bodies.size()) {
+        std::swap(bodies[i], bodies.back());
+        bodies[i]->index = i;
+    }
+    bodies.pop_back();
+    extentsValid = false;
+}
+
+// The nearest enabled rigid body on the collider's object or up its parents; else a static body
+// of the collider's own.
+BodyRecord* PhysicsWorld2D::Impl::bodyFor(Collider2D* c) {
+    for (GameObject* o = &c->gameObject(); o; o = o->parent()) {
+        if (o->destroyPending()) continue;
+        for (Rigidbody2D* rb : o->getComponents<Rigidbody2D>()) {
+            if (!rb->isActiveAndEnabled()) continue;
+            if (!rb->rec_) self->addRigidbody(rb);
+            if (rb->rec_) return static_cast<BodyRecord*>(rb->rec_);
+        }
+    }
+    return createRecord(&c->gameObject(), nullptr, b2_staticBody);
+}
+
+ShapeFrame2D PhysicsWorld2D::Impl::frameOf(const Collider2D* c, const BodyRecord* rec) const {
+    const Transform& t = c->gameObject().transform();
+    const Vec3 s = t.lossyScale();
+    if (&c->gameObject() == rec->object) return {{0, 0}, 0, {s.x, s.y}};
+    const Vec2 rel = (t.position().xy() - rec->tfPos).rotated(-rec->tfRot);
+    return {rel, t.rotation() - rec->tfRot, {s.x, s.y}};
+}
+
+void PhysicsWorld2D::Impl::attach(Collider2D* c, BodyRecord* rec) {
+    c->rec_ = rec;
+    rec->colliders.push_back(c);
+    buildFixtures(c);
+}
+
+void PhysicsWorld2D::Impl::detach(Collider2D* c) {
+    auto* rec = static_cast<BodyRecord*>(c->rec_);
+    if (!rec) return;
+    destroyFixtures(c);
+    std::erase(rec->colliders, c);
+    c->rec_ = nullptr;
+    if (!rec->rigidbody) {
+        destroyRecord(rec);
+    } else {
+        updateMass(rec);
+    }
+}
+
+void PhysicsWorld2D::Impl::destroyFixtures(Collider2D* c) {
+    auto* rec = static_cast<BodyRecord*>(c->rec_);
+    for (b2Fixture* f : c->fixtures_) rec->body->DestroyFixture(f);
+    c->fixtures_.clear();
+    extentsValid = false;
+}
+
+void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
+    auto* rec = static_cast<BodyRecord*>(c->rec_);
+    c->frame_ = frameOf(c, rec);
+    c->appliedTrigger_ = c->isTrigger;
+    c->appliedOffset_ = c->offset;
+    c->appliedFriction_ = c->friction;
+    c->appliedBounciness_ = c->bounciness;
+    c->paramsApplied();
+    pieces.clear();
+    c->buildPieces(c->frame_, pieces);
+    for (const ShapePiece2D& piece : pieces) {
+        b2FixtureDef def;
+        b2CircleShape circle;
+        b2PolygonShape poly;
+        if (piece.circle) {
+            circle.m_p = toB2(piece.center);
+            circle.m_radius = piece.radius;
+            def.shape = &circle;
+        } else {
+            b2Vec2 pts[b2_maxPolygonVertices];
+            const int n = static_cast<int>(std::min<std::size_t>(piece.points.size(), b2_maxPolygonVertices));
+            for (int i = 0; i < n; ++i) pts[i] = toB2(piece.points[static_cast<std::size_t>(i)]);
+            poly.Set(pts, n);
+            def.shape = &poly;
+        }
+        def.density = 1;
+        def.friction = c->friction;
+        def.restitution = c->bounciness;
+        def.isSensor = c->isTrigger;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
+        c->fixtures_.push_back(rec->body->CreateFixture(&def));
+    }
+    updateMass(rec);
+    extentsValid = false;
+}
+
+void PhysicsWorld2D::Impl::updateMass(BodyRecord* rec) {
+    Rigidbody2D* rb = rec->rigidbody;
+    if (!rb || rec->body->GetType() != b2_dynamicBody) return;
+    rec->body->ResetMassData();
+    b2MassData md;
+    rec->body->GetMassData(&md);
+    const float mass = rb->mass > 0 ? rb->mass : 1e-4f;
+    if (md.mass > 0) {
+        md.I *= mass / md.mass;
+    } else {
+        // No solid area: treat it as a small disc so it still turns sensibly.
+        md.center = b2Vec2(0, 0);
+        md.I = 0.5f * mass * 0.25f;
+    }
+    md.mass = mass;
+    rec->body->SetMassData(&md);
+}
+
+void PhysicsWorld2D::Impl::applyBodyParams(Rigidbody2D* rb) {
+    auto* rec = static_cast<BodyRecord*>(rb->rec_);
+    b2Body* b = rec->body;
+    const b2BodyType type = toB2(rb->bodyType);
+    if (b->GetType() != type) b->SetType(type);
+    b->SetLinearDamping(std::max(0.0f, rb->linearDrag));
+    b->SetAngularDamping(std::max(0.0f, rb->angularDrag));
+    b->SetFixedRotation(rb->freezeRotation);
+    rb->applied_ = rb->wanted();
+    updateMass(rec);
+}
+
+// A collider leaves (or is re-identified): its pairs end, and each one already told as entered
+// owes an exit.
+void PhysicsWorld2D::Impl::purgePairs(Collider2D* c) {
+    auto bodyObject = [](Collider2D* col) -> GameObject* {
+        Rigidbody2D* rb = col->attachedRigidbody();
+        return rb && &rb->gameObject() != &col->gameObject() ? &rb->gameObject() : nullptr;
+    };
+    std::erase_if(touching, [&](const ContactPair& p) {
+        if (p.a != c && p.b != c) return false;
+        if (p.entered && !unloading)
+            pending.push_back({Ref<Collider2D>(p.a), Ref<Collider2D>(p.b), Ref<GameObject>(bodyObject(p.a)),
+                               Ref<GameObject>(bodyObject(p.b)), p.trigger, p.normal, p.point});
+        return true;
+    });
+}
+
+// ------------------------------------------------------------------ the component side
+
+void PhysicsWorld2D::addRigidbody(Rigidbody2D* rb) {
+    if (rb->rec_) return;
+    Impl& m = *impl_;
+    rb->world_ = this;
+    BodyRecord* rec = m.createRecord(&rb->gameObject(), rb, toB2(rb->bodyType));
+    rb->rec_ = rec;
+    rb->body_ = rec->body;
+    m.applyBodyParams(rb);
+    rec->body->SetLinearVelocity(toB2(rb->velocity_));
+    rec->body->SetAngularVelocity(rb->angularVelocity_ * kDeg2Rad);
+    // Colliders already in the world that now belong to this body move over (keeping their
+    // contacts' identity).
+    std::vector<GameObject*> stack{&rb->gameObject()};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (Collider2D* c : o->getComponents<Collider2D>()) {
+            if (!c->registered_ || c->rec_ == rec) continue;
+            BodyRecord* want = nullptr;
+            for (GameObject* up = o; up && !want; up = up->parent())
+                for (Rigidbody2D* r : up->getComponents<Rigidbody2D>())
+                    if (r->rec_) {
+                        want = static_cast<BodyRecord*>(r->rec_);
+                        break;
+                    }
+            if (want != rec) continue;
+            m.detach(c);
+            m.attach(c, rec);
+        }
+        for (GameObject* ch : o->children()) stack.push_back(ch);
+    }
+}
+
+void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
+    auto* rec = static_cast<BodyRecord*>(rb->rec_);
+    if (!rec) return;
+    Impl& m = *impl_;
+    rb->velocity_ = fromB2(rec->body->GetLinearVelocity());
+    rb->angularVelocity_ = rec->body->GetAngularVelocity() * kRad2Deg;
+    rb->pendingMove_.reset();
+    std::vector<Collider2D*> cols = rec->colliders;
+    for (Collider2D* c : cols) m.destroyFixtures(c);
+    rec->colliders.clear();
+    rb->rec_ = nullptr;
+    rb->body_ = nullptr;
+    m.destroyRecord(rec);
+    // The colliders go to the next body up, or leave if they are going too.
+    for (Collider2D* c : cols) {
+        c->rec_ = nullptr;
+        const bool stays = !silent && c->isActiveAndEnabled() && !c->gameObject().destroyPending();
+        if (stays) {
+            m.attach(c, m.bodyFor(c));
+        } else {
+            if (!silent) m.purgePairs(c);
+            else std::erase_if(m.touching, [c](const ContactPair& p) { return p.a == c || p.b == c; });
+            c->registered_ = false;
+            c->id_ = 0;
+        }
+    }
+}
+
+void PhysicsWorld2D::addCollider(Collider2D* c) {
+    if (c->registered_) return;
+    Impl& m = *impl_;
+    c->world_ = this;
+    c->registered_ = true;
+    c->id_ = ++m.nextColliderId;
+    c->layer_ = c->gameObject().layer();
+    m.attach(c, m.bodyFor(c));
+}
+
+void PhysicsWorld2D::removeCollider(Collider2D* c, bool silent) {
+    if (!c->registered_) return;
+    Impl& m = *impl_;
+    if (!silent) {
+        m.purgePairs(c);
+    } else {
+        std::erase_if(m.touching, [c](const ContactPair& p) { return p.a == c || p.b == c; });
+    }
+    m.detach(c);
+    c->registered_ = false;
+    c->id_ = 0;
+}
+
+void PhysicsWorld2D::rebuildCollider(Collider2D* c) {
+    if (!c->registered_ || !c->rec_) return;
+    impl_->destroyFixtures(c);
+    impl_->buildFixtures(c);
+}
+
+void PhysicsWorld2D::applyRigidbody(Rigidbody2D* rb) {
+    if (rb->rec_) impl_->applyBodyParams(rb);
+}
+
+void PhysicsWorld2D::refilterAll() {
+    for (auto& rec : impl_->bodies)
+        for (Collider2D* c : rec->colliders)
+            for (b2Fixture* f : c->fixtures_) f->Refilter();
+}
+
+void PhysicsWorld2D::flushExitsFor(const Collider2D* c) {
+    if (!impl_->pending.empty()) impl_->flushPending(c);
+}
+
+void PhysicsWorld2D::sceneUnloading() {
+    impl_->unloading = true;
+    impl_->pending.clear();
+}
+
+// ------------------------------------------------------------------ the step
+
+void PhysicsWorld2D::syncTransforms() { impl_->syncIn(0); }
+
+void PhysicsWorld2D::Impl::syncIn(float dt) {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        BodyRecord* rec = bodies[i].get();
+        b2Body* body = rec->body;
+        Rigidbody2D* rb = rec->rigidbody;
+        if (rb && rb->wanted() != rb->applied_) applyBodyParams(rb);
+
+        const Transform& t = rec->object->transform();
+        const Vec3 p = t.position();
+        const float rot = t.rotation();
+        const bool moved = p.x != rec->tfPos.x || p.y != rec->tfPos.y;
+        const bool turned = rot != rec->tfRot;
+        if (moved || turned) {
+            body->SetTransform(moved ? b2Vec2(p.x, p.y) : body->GetPosition(), turned ? rot * kDeg2Rad : body->GetAngle());
+            rec->tfPos = p.xy();
+            rec->tfRot = rot;
+            extentsValid = false;
+        }
+
+        for (std::size_t k = 0; k < rec->colliders.size(); ++k) {
+            Collider2D* c = rec->colliders[k];
+            const int layer = c->gameObject().layer();
+            if (layer != c->layer_) {
+                c->layer_ = layer;
+                for (b2Fixture* f : c->fixtures_) f->Refilter();
+            }
+            if (c->isTrigger != c->appliedTrigger_ || c->offset != c->appliedOffset_ || c->paramsDiffer() ||
+                c->friction != c->appliedFriction_ || c->bounciness != c->appliedBounciness_ ||
+                frameOf(c, rec) != c->frame_) {
+                destroyFixtures(c);
+                buildFixtures(c);
+            }
+        }
+
+        if (rb && rb->pendingMove_ && dt > 0) {
+            const b2Vec2 target = toB2(*rb->pendingMove_);
+            rb->pendingMove_.reset();
+            if (body->GetType() != b2_staticBody) {
+                rec->savedVelocity = body->GetLinearVelocity();
+                rec->restoreVelocity = true;
+                body->SetLinearVelocity((1.0f / dt) * (target - body->GetPosition()));
+            }
+        }
+        rec->bodyPos = body->GetPosition();
+        rec->bodyAngle = body->GetAngle();
+    }
+}
+
+void PhysicsWorld2D::Impl::syncOut() {
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        BodyRecord* rec = bodies[i].get();
+        b2Body* body = rec->body;
+        if (body->GetType() == b2_staticBody) continue;
+        if (rec->restoreVelocity) {
+            body->SetLinearVelocity(rec->savedVelocity);
+            rec->restoreVelocity = false;
+        }
+        const b2Vec2 bp = body->GetPosition();
+        const float ba = body->GetAngle();
+        Transform& t = rec->object->transform();
+        if (bp.x != rec->bodyPos.x || bp.y != rec->bodyPos.y) {
+            t.setPosition(Vec2{bp.x, bp.y});
+            rec->tfPos = t.position().xy();
+        }
+        if (ba != rec->bodyAngle) {
+            t.setRotation(ba * kRad2Deg);
+            rec->tfRot = t.rotation();
+        }
+        rec->bodyPos = bp;
+        rec->bodyAngle = ba;
+    }
+    extentsValid = false;
+}
+
+namespace {
+ContactPair makePair(Collider2D* x, Collider2D* y, bool trigger, std::uint32_t idx, std::uint32_t idy) {
+    ContactPair p;
+    p.key = pairKey(idx, idy);
+    p.a = idx < idy ? x : y;
+    p.b = idx < idy ? y : x;
+    p.trigger = trigger;
+    return p;
+}
+}  // namespace
+
+void PhysicsWorld2D::Impl::collectContacts() {
+    scratch.clear();
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled()) continue;
+        b2Fixture* fa = c->GetFixtureA();
+        b2Fixture* fb = c->GetFixtureB();
+        Collider2D* ca = colliderOf(fa);
+        Collider2D* cb = colliderOf(fb);
+        const bool trigger = fa->IsSensor() || fb->IsSensor();
+        ContactPair p = makePair(ca, cb, trigger, ca->id_, cb->id_);
+        if (!trigger) {
+            b2WorldManifold wm;
+            c->GetWorldManifold(&wm);
+            const int n = c->GetManifold()->pointCount;
+            Vec2 pt{};
+            for (int i = 0; i < n; ++i) pt += fromB2(wm.points[i]);
+            if (n > 0) pt = pt / static_cast<float>(n);
+            const Vec2 nAB = fromB2(wm.normal);
+            p.normal = p.a == ca ? nAB : -nAB;
+            p.point = pt;
+        }
+        scratch.push_back(p);
+    }
+    kinematicTriggers();
+    std::stable_sort(scratch.begin(), scratch.end(),
+                     [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+    scratch.erase(std::unique(scratch.begin(), scratch.end(),
+                              [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
+                  scratch.end());
+
+    // Compare with the previous step.
+    events.clear();
+    std::size_t i = 0, j = 0;
+    while (i < touching.size() || j < scratch.size()) {
+        if (j == scratch.size() || (i < touching.size() && touching[i].key < scratch[j].key)) {
+            events.push_back({Kind::Exit, touching[i]});
+            ++i;
+        } else if (i == touching.size() || scratch[j].key < touching[i].key) {
+            events.push_back({Kind::Enter, scratch[j]});
+            ++j;
+        } else {
+            scratch[j].entered = touching[i].entered;
+            events.push_back({scratch[j].entered ? Kind::Stay : Kind::Enter, scratch[j]});
+            ++i;
+            ++j;
+        }
+    }
+    touching.swap(scratch);
+}
+
+// Box2D makes no contact unless one body is dynamic; trigger areas on kinematic bodies (bullets
+// moved by position) still have to meet static walls and other kinematic bodies.
+void PhysicsWorld2D::Impl::kinematicTriggers() {
+    struct Query : b2QueryCallback {
+        Impl* m;
+        b2Fixture* fixture;
+        Collider2D* collider;
+        bool ReportFixture(b2Fixture* g) override {
+            b2Body* gb = g->GetBody();
+            if (gb == fixture->GetBody() || gb->GetType() == b2_dynamicBody) return true;
+            if (!fixture->IsSensor() && !g->IsSensor()) return true;
+            Collider2D* other = colliderOf(g);
+            if (gb->GetType() == b2_kinematicBody && other->id_ < collider->id_) return true;  // found from its side
+            if (!physics_detail::layersTouch(collider->layer_, other->layer_)) return true;
+            if (!b2TestOverlap(fixture->GetShape(), 0, g->GetShape(), 0, fixture->GetBody()->GetTransform(),
+                               gb->GetTransform()))
+                return true;
+            m->scratch.push_back(makePair(collider, other, true, collider->id_, other->id_));
+            return true;
+        }
+    } q;
+    q.m = this;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        BodyRecord* rec = bodies[i].get();
+        if (rec->body->GetType() != b2_kinematicBody) continue;
+        for (Collider2D* c : rec->colliders)
+            for (b2Fixture* f : c->fixtures_) {
+                q.fixture = f;
+                q.collider = c;
+                world.QueryAABB(&q, f->GetAABB(0));
+            }
+    }
+}
+
+void PhysicsWorld2D::Impl::deliver() {
+    flushPending(nullptr);
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const Event& ev = events[e];
+        if (ev.kind == Kind::Exit) {
+            tell(Kind::Exit, ev.pair.trigger, ev.pair.a, ev.pair.b, nullptr, nullptr, ev.pair.normal, ev.pair.point);
+        } else {
+            // Dropped when a side left the world earlier in this phase.
+            auto it = std::lower_bound(touching.begin(), touching.end(), ev.pair.key,
+                                       [](const ContactPair& p, std::uint64_t k) { return p.key < k; });
+            if (it == touching.end() || it->key != ev.pair.key) continue;
+            it->entered = true;
+            const ContactPair p = *it;
+            tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
+        }
+        if (!pending.empty()) flushPending(nullptr);
+    }
+    events.clear();
+}
+
+void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
+    // Exits told here may make more (a hook deactivating something): keep going, within reason.
+    for (int round = 0; round < 64 && !pending.empty(); ++round) {
+        std::vector<PendingExit> batch;
+        if (only) {
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (it->a.get() == only || it->b.get() == only) {
+                    batch.push_back(std::move(*it));
+                    it = pending.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (batch.empty()) return;
+        } else {
+            batch.swap(pending);
+        }
+        for (PendingExit& pe : batch) {
+            Collider2D* a = pe.a.get();
+            Collider2D* b = pe.b.get();
+            if (!a || !b) continue;  // a side is gone for good: nothing to hand the other
+            tell(Kind::Exit, pe.trigger, a, b, pe.aBody.get(), pe.bBody.get(), pe.normal, pe.point);
+        }
+    }
+}
+
+void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
+                                GameObject* bBody, Vec2 normal, Vec2 point) {
+    tellSide(kind, trigger, a, b, aBody, -normal, point);
+    tellSide(kind, trigger, b, a, bBody, normal, point);
+}
+
+void PhysicsWorld2D::Impl::tellSide(Kind kind, bool trigger, Collider2D* self, Collider2D* other, GameObject* bodyObj,
+                                    Vec2 normal, Vec2 point) {
+    if (!self->alive() || !other->alive()) return;
+    GameObject* own = &self->gameObject();
+    if (!bodyObj) {
+        Rigidbody2D* rb = self->attachedRigidbody();
+        if (rb && &rb->gameObject() != own) bodyObj = &rb->gameObject();
+    }
+    Collision2D col;
+    if (!trigger) {
+        Rigidbody2D* orb = other->attachedRigidbody();
+        col.gameObject = orb ? &orb->gameObject() : &other->gameObject();
+        col.collider = other;
+        col.otherCollider = self;
+        col.rigidbody = orb;
+        col.normal = normal;
+        col.point = point;
+    }
+    static const char* const kNames[2][3] = {
+        {"onCollisionEnter2D", "onCollisionStay2D", "onCollisionExit2D"},
+        {"onTriggerEnter2D", "onTriggerStay2D", "onTriggerExit2D"},
+    };
+    const char* name = kNames[trigger ? 1 : 0][static_cast<int>(kind)];
+    for (GameObject* obj : {own, bodyObj}) {
+        if (!obj || !obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) continue;
+        Engine& engine = obj->engine();
+        for (std::size_t i = 0; i < obj->components().size(); ++i) {
+            Component* comp = obj->components()[i].get();
+            if (!comp->alive()) continue;
+            engine.safeHook(comp, name, [&] {
+                if (trigger) {
+                    switch (kind) {
+                        case Kind::Enter: comp->onTriggerEnter2D(*other); break;
+                        case Kind::Stay: comp->onTriggerStay2D(*other); break;
+                        case Kind::Exit: comp->onTriggerExit2D(*other); break;
+                    }
+                } else {
+                    switch (kind) {
+                        case Kind::Enter: comp->onCollisionEnter2D(col); break;
+                        case Kind::Stay: comp->onCollisionStay2D(col); break;
+                        case Kind::Exit: comp->onCollisionExit2D(col); break;
+                    }
+                }
+            });
+            // A hook that put its own object away ends the telling to it.
+            if (!obj->activeInHierarchy() || !other->alive()) break;
+        }
+    }
+}
+
+void PhysicsWorld2D::fixedStep(float dt) {
+    Impl& m = *impl_;
+    m.unloading = false;
+    m.syncIn(dt);
+    m.world.Step(dt, velocityIterations, positionIterations);
+    m.syncOut();
+    m.collectContacts();
+    m.deliver();
+}
+
+// ------------------------------------------------------------------ rays
+
+const b2AABB& PhysicsWorld2D::Impl::worldExtents() {
+    if (extentsValid) return extents;
+    bool any = false;
+    b2AABB box{};
+    for (auto& rec : bodies)
+        for (Collider2D* c : rec->colliders)
+            for (b2Fixture* f : c->fixtures_) {
+                const b2AABB& a = f->GetAABB(0);
+                if (!any) {
+                    box = a;
+                    any = true;
+                } else {
+                    box.Combine(a);
+                }
+            }
+    if (!any) box.lowerBound = box.upperBound = b2Vec2(0, 0);
+    extents = box;
+    extentsValid = true;
+    return extents;
+}
+
+RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+    RaycastHit2D hit;
+    const Vec2 dir = direction.normalized();
+    if (dir == Vec2{} || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return hit;
+    // An unlimited ray only has to reach past everything there is.
+    const b2AABB& box = impl_->worldExtents();
+    float reach = 0;
+    for (float x : {box.lowerBound.x, box.upperBound.x})
+        for (float y : {box.lowerBound.y, box.upperBound.y}) reach = std::max(reach, Vec2::distance(origin, {x, y}));
+    const float length = std::min(distance, reach + 1.0f);
+
+    struct Callback : b2RayCastCallback {
+        std::uint32_t mask;
+        RaycastHit2D* hit;
+        float best = 2;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            Collider2D* c = colliderOf(f);
+            if (!(mask & layerBit(c->layer_))) return -1;
+            if (f->IsSensor() && !Physics2D::queriesHitTriggers) return -1;
+            if (fraction < best) {
+                best = fraction;
+                hit->collider = c;
+                hit->point = fromB2(point);
+                hit->normal = fromB2(normal);
+            }
+            return fraction;
+        }
+    } cb;
+    cb.mask = layerMask;
+    cb.hit = &hit;
+    const b2Vec2 p1 = toB2(origin);
+    const b2Vec2 p2 = toB2(origin + dir * length);
+    impl_->world.RayCast(&cb, p1, p2);
+    if (hit.collider) hit.distance = cb.best * length;
+    return hit;
+}
+
+}  // namespace lapida
