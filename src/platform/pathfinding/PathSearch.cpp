@@ -105,7 +105,7 @@ void PathSearch::prepare(const GridGraph& graph) {
 }
 
 void PathSearch::push(double f, double g, std::int32_t node) {
-    heapPush(heap_, Open{f, g, node}, OpenLess{});
+    heapPush(heap_, Open{f, static_cast<float>(g), node}, OpenLess{});
 }
 
 PathSearch::Open PathSearch::pop() {
@@ -140,9 +140,10 @@ double PathSearch::astar(const GridGraph& graph, NodeCoord start, NodeCoord goal
     goal_ = t;
     goalX_ = goal.x + 1;
     goalY_ = goal.y + 1;
-    const std::uint8_t* c = cells_;
+    const std::uint8_t* moves = graph.moves();
     const std::int32_t st = stride_;
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    const double cost[8] = {1, 1, 1, 1, kSqrt2, kSqrt2, kSqrt2, kSqrt2};
 
     g_[s] = 0;
     parent_[s] = s;
@@ -156,21 +157,17 @@ double PathSearch::astar(const GridGraph& graph, NodeCoord start, NodeCoord goal
         ++work_;
         if (n == t) return finish(graph, s, t, corners);
         const double gn = g_[n];
-        for (int k = 0; k < 8; ++k) {
+        const int x = n % st, y = n / st;
+        for (unsigned mv = moves[n]; mv; mv &= mv - 1) {
+            const int k = std::countr_zero(mv);
             const std::int32_t m = n + off[k];
-            if (!c[m]) continue;
-            double cost = 1;
-            if (k >= 4) {
-                if (!c[n + kDx[k]] || !c[n + kDy[k] * st]) continue;
-                cost = kSqrt2;
-            }
             if (closed_[m] == gen_) continue;
-            const double gm = gn + cost;
+            const double gm = gn + cost[k];
             if (seen_[m] == gen_ && g_[m] <= gm) continue;
             seen_[m] = gen_;
             g_[m] = gm;
             parent_[m] = n;
-            push(gm + heuristic(m), gm, m);
+            push(gm + octile(x + kDx[k] - goalX_, y + kDy[k] - goalY_), gm, m);
         }
     }
     return -1;

@@ -31,7 +31,7 @@ class PathSearch {
   private:
     struct Open {
         double f;
-        double g;
+        float g;  // only breaks ties; the exact g lives in g_
         std::int32_t node;
     };
     void prepare(const GridGraph& graph);
