@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "content/Scenes.h"
+#include "content/audio/SoundLibrary.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -23,6 +24,14 @@ int runGame(const AppOptions& opt) {
     Engine engine(opt.seed);
     // Headless never opens a sound device; windowed falls back to silence when none opens.
     AudioSystem audio(engine, AudioSystem::openBackend(!opt.headless));
+    audio.setClipSource([](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        if (!synth::SoundLibrary::find(name)) return nullptr;
+        synth::PcmClip pcm = synth::SoundLibrary::make(name);
+        return std::make_shared<const AudioClip>(
+            AudioClip{std::move(pcm.samples), pcm.channels, pcm.sampleRate});
+    });
+    if (!opt.headless)  // synthesised and converted now, not on a first shot mid-game
+        for (const synth::SoundInfo& s : synth::SoundLibrary::names()) audio.preload(s.name);
     content::registerScenes(engine);
     std::string first = opt.scene.empty() ? content::firstSceneName() : opt.scene;
     if (engine.sceneIndex(first) < 0) {
