@@ -391,10 +391,13 @@ void PhysicsWorld2D::addCollider(Collider2D* c) {
     if (c->registered_) return;
     Impl& m = *impl_;
     c->world_ = this;
-    c->registered_ = true;
     c->id_ = ++m.nextColliderId;
     c->layer_ = c->gameObject().layer();
-    m.attach(c, m.bodyFor(c));
+    // Finding the body may bring a rigid body into the world; it must not take this collider
+    // before it is attached here.
+    BodyRecord* rec = m.bodyFor(c);
+    c->registered_ = true;
+    m.attach(c, rec);
 }
 
 void PhysicsWorld2D::removeCollider(Collider2D* c, bool silent) {
@@ -421,9 +424,11 @@ void PhysicsWorld2D::applyRigidbody(Rigidbody2D* rb) {
 }
 
 void PhysicsWorld2D::refilterAll() {
-    for (auto& rec : impl_->bodies)
+    for (auto& rec : impl_->bodies) {
         for (Collider2D* c : rec->colliders)
             for (b2Fixture* f : c->fixtures_) f->Refilter();
+        physics_detail::touch(rec->body);
+    }
 }
 
 void PhysicsWorld2D::flushExitsFor(const Collider2D* c) {
@@ -464,6 +469,7 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             if (layer != c->layer_) {
                 c->layer_ = layer;
                 for (b2Fixture* f : c->fixtures_) f->Refilter();
+                physics_detail::touch(body);
             }
             if (c->isTrigger != c->appliedTrigger_ || c->offset != c->appliedOffset_ || c->paramsDiffer() ||
                 c->friction != c->appliedFriction_ || c->bounciness != c->appliedBounciness_ ||

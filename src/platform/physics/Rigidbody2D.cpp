@@ -68,6 +68,7 @@ void Rigidbody2D::addForce(Vec2 force, ForceMode2D mode) {
 float Rigidbody2D::angularVelocity() const { return body_ ? body_->GetAngularVelocity() * kRad2Deg : angularVelocity_; }
 
 void Rigidbody2D::setAngularVelocity(float degPerSecond) {
+    if (freezeRotation) degPerSecond = 0;
     if (body_) {
         body_->SetAngularVelocity(degPerSecond * kDeg2Rad);
     } else {

@@ -32,6 +32,10 @@ struct BodyRecord {
 inline Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
 inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 
+/// Re-filtered pairs are only looked for at the end of a step; a same-place teleport makes Box2D
+/// look at the start of the next one, so a layer change shows in the very next step.
+inline void touch(b2Body* b) { b->SetTransform(b->GetPosition(), b->GetAngle()); }
+
 /// True while layers a and b may touch (the project's collision matrix).
 bool layersTouch(int a, int b);
 
