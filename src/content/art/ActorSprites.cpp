@@ -151,13 +151,20 @@ Image tombstone(int) {
 
 Image slowArea(int) {
     Canvas c(128, 128);
-    // A wobbly circle: radius r times a few slow sine ripples around the rim.
-    auto blob = [&c](float r, const Paint& p) {
-        c.shape(0, 0, 128, 128, p, [r](float x, float y) {
-            const float a = std::atan2(y - 64, x - 64);
-            const float w = 1 + 0.05f * std::sin(5 * a) + 0.03f * std::sin(9 * a + 1.3f) +
-                            0.02f * std::sin(13 * a + 0.4f);
-            return std::hypot(x - 64, y - 64) - r * w;
+    // A wobbly circle: radius r times a few slow sine ripples around the rim (the ripple
+    // factor depends only on the pixel's angle, so it is worked out once per pixel).
+    std::vector<float> dist(128 * 128), wobble(128 * 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float dx = x + 0.5f - 64, dy = y + 0.5f - 64, a = std::atan2(dy, dx);
+            dist[y * 128 + x] = std::hypot(dx, dy);
+            wobble[y * 128 + x] = 1 + 0.05f * std::sin(5 * a) + 0.03f * std::sin(9 * a + 1.3f) +
+                                  0.02f * std::sin(13 * a + 0.4f);
+        }
+    auto blob = [&](float r, const Paint& p) {
+        c.shape(0, 0, 128, 128, p, [&, r](float x, float y) {
+            const int i = static_cast<int>(y) * 128 + static_cast<int>(x);
+            return dist[i] - r * wobble[i];
         });
     };
     blob(58, P::CurseDark.fade(0.75f));

@@ -72,6 +72,9 @@ const std::vector<SpriteInfo>& table() {
         {"graveyard_hedge", graveyard, GraveHedge, 0.5f, 0.5f, W, 0, true},
         {"graveyard_wall", graveyard, GraveWall, 0.5f, 0.5f, W, 0, true},
         {"graveyard_tree", graveyard, GraveTree},
+        {"map_preview_house", mapPreview, 0, 0.5f, 0.5f, U},
+        {"map_preview_restaurant", mapPreview, 1, 0.5f, 0.5f, U},
+        {"map_preview_graveyard", mapPreview, 2, 0.5f, 0.5f, U},
         {"healthbar_back", healthBar, 0, 0.0f, 0.5f},
         {"healthbar_fill", healthBar, 1, 0.0f, 0.5f},
         {"dashbar_back", dashBar, 0, 0.0f, 0.5f, U},
@@ -104,7 +107,16 @@ const SpriteInfo* ArtLibrary::find(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+// While bakeAll runs on this thread, sprites built from other sprites (the map pictures) take
+// the ones already baked instead of drawing them again.
+thread_local const std::vector<std::pair<std::string, Image>>* tBaking = nullptr;
+}  // namespace
+
 Image ArtLibrary::make(std::string_view name) {
+    if (tBaking)
+        for (const auto& [n, img] : *tBaking)
+            if (n == name) return img;
     const SpriteInfo* s = find(name);
     return s ? s->make(s->variant) : Image();
 }
@@ -112,7 +124,9 @@ Image ArtLibrary::make(std::string_view name) {
 std::vector<std::pair<std::string, Image>> ArtLibrary::bakeAll() {
     std::vector<std::pair<std::string, Image>> out;
     out.reserve(table().size());
+    tBaking = &out;
     for (const SpriteInfo& s : table()) out.emplace_back(s.name, s.make(s.variant));
+    tBaking = nullptr;
     return out;
 }
 

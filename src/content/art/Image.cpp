@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lapida::art {
 
 namespace {
 uint8_t toByte(float v) {
-    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 }  // namespace
 
@@ -37,19 +38,6 @@ Image::Image(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(
     }
 }
 
-Color Image::at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-}
-
-void Image::set(int x, int y, Color c) {
-    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
-    rgba[i] = c.r;
-    rgba[i + 1] = c.g;
-    rgba[i + 2] = c.b;
-    rgba[i + 3] = c.a;
-}
-
 int Image::countOpaque(uint8_t threshold) const {
     int n = 0;
     for (size_t i = 3; i < rgba.size(); i += 4) n += rgba[i] > threshold ? 1 : 0;
@@ -66,6 +54,10 @@ void Image::blit(const Image& src, int x, int y) {
             const Color s = src.at(sx, sy);
             if (s.a == 0) continue;
             const Color d = at(dx, dy);
+            if (s.a == 255 || d.a == 0) {
+                set(dx, dy, s);
+                continue;
+            }
             const float sa = s.a / 255.0f, da = d.a / 255.0f;
             const float oa = sa + da * (1 - sa);
             auto ch = [&](uint8_t sc, uint8_t dc) {
@@ -74,6 +66,44 @@ void Image::blit(const Image& src, int x, int y) {
             set(dx, dy, {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), toByte(oa * 255)});
         }
     }
+}
+
+void Image::copy(const Image& src, int x, int y) {
+    const int x0 = std::max(0, x), x1 = std::min(width, x + src.width);
+    if (x1 <= x0) return;
+    for (int sy = 0; sy < src.height; ++sy) {
+        const int dy = y + sy;
+        if (dy < 0 || dy >= height) continue;
+        std::memcpy(&rgba[(static_cast<size_t>(dy) * width + x0) * 4],
+                    &src.rgba[(static_cast<size_t>(sy) * src.width + (x0 - x)) * 4],
+                    static_cast<size_t>(x1 - x0) * 4);
+    }
+}
+
+Image flippedX(const Image& img) {
+    Image out(img.width, img.height);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) out.set(img.width - 1 - x, y, img.at(x, y));
+    return out;
+}
+
+Image halfSize(const Image& img) {
+    Image out(img.width / 2, img.height / 2);
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int k = 0; k < 4; ++k) {
+                const Color c = img.at(2 * x + (k & 1), 2 * y + (k >> 1));
+                const float w = c.a / 255.0f;
+                r += c.r * w;
+                g += c.g * w;
+                b += c.b * w;
+                a += w;
+            }
+            if (a > 0)
+                out.set(x, y, {toByte(r / a), toByte(g / a), toByte(b / a), toByte(a * 255 / 4)});
+        }
+    return out;
 }
 
 }  // namespace lapida::art

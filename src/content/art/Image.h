@@ -43,12 +43,28 @@ struct Image {
     /// Bytes per row.
     int pitch() const { return width * 4; }
     /// Pixel access; coordinates must be inside the image.
-    Color at(int x, int y) const;
-    void set(int x, int y, Color c);
+    Color at(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void set(int x, int y, Color c) {
+        uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
+    }
     /// Number of pixels whose alpha is above `threshold`.
     int countOpaque(uint8_t threshold = 0) const;
     /// Copies `src` into this image with its top-left at (x, y), alpha-blended, clipped.
     void blit(const Image& src, int x, int y);
+    /// Like blit but replaces the pixels (no blending): fast for opaque tiles.
+    void copy(const Image& src, int x, int y);
 };
+
+/// Mirror image left-right (an actor facing -x instead of +x).
+Image flippedX(const Image& img);
+/// Half the width and height, each pixel the alpha-weighted mean of a 2 x 2 block.
+Image halfSize(const Image& img);
 
 }  // namespace lapida::art

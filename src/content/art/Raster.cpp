@@ -379,9 +379,10 @@ Image Canvas::toImage() const {
             o[0] = o[1] = o[2] = o[3] = 0;
             continue;
         }
+        const float inv = 255.0f / a;
         for (int k = 0; k < 3; ++k)
-            o[k] = static_cast<uint8_t>(std::lround(clamp01(p[k] / a) * 255));
-        o[3] = static_cast<uint8_t>(std::lround(a * 255));
+            o[k] = static_cast<uint8_t>(std::clamp(p[k] * inv, 0.0f, 255.0f) + 0.5f);
+        o[3] = static_cast<uint8_t>(a * 255 + 0.5f);
     }
     return img;
 }

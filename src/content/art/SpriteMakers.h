@@ -57,6 +57,9 @@ Image house(int piece);
 Image restaurant(int piece);
 Image graveyard(int piece);
 
+// Menu pictures of the three maps (0 house, 1 restaurant, 2 graveyard)
+Image mapPreview(int map);
+
 // Interface
 Image healthBar(int fill);  // 0 back, 1 fill
 Image dashBar(int fill);
