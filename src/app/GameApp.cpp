@@ -4,15 +4,34 @@
 #include <iostream>
 #include <thread>
 
+#include "content/ArtSprites.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UiSystem.h"
 
 namespace lapida {
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(s);
+        return out >= 64 && out <= 16384;
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
 
 int runGame(const AppOptions& opt) {
     LogKind level = LogKind::Info;
@@ -22,6 +41,26 @@ int runGame(const AppOptions& opt) {
     Settings::shared().open(Application::dataDir() / "settings.json");
 
     Engine engine(opt.seed);
+
+    // Input, interface and drawing, in frame order. Input comes first; the interface takes the
+    // input's pointer events and draws as a renderer layer, so it is made after both.
+    InputSystem input(engine, InputSystem::Options{.readDevices = !opt.headless});
+    RendererOptions video;
+    video.headless = opt.headless;
+    video.width = opt.windowWidth;
+    video.height = opt.windowHeight;
+    video.drawEveryFrame = !opt.headless;  // headless draws only for --screenshot
+    Renderer renderer(engine, video);
+    if (!renderer.ready() && !opt.headless) {
+        std::cerr << "lapida: " << renderer.error() << " (use --headless on a machine without a display)\n";
+        return 1;
+    }
+    renderer.setSpriteProvider(content::artSprites);
+    UiSystem ui(engine);
+    engine.addSystem(&input);
+    engine.addSystem(&ui);
+    engine.addSystem(&renderer);
+
     // Headless never opens a sound device; windowed falls back to silence when none opens.
     AudioSystem audio(engine, AudioSystem::openBackend(!opt.headless));
     audio.setClipSource([](std::string_view name) -> std::shared_ptr<const AudioClip> {
@@ -56,6 +95,7 @@ int runGame(const AppOptions& opt) {
         if (opt.seconds && engine.time() >= *opt.seconds) break;
         if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
     return Log::errorCount() > 0 ? 1 : 0;
 }
 

@@ -14,7 +14,13 @@ struct AppOptions {
     std::uint64_t seed = 0;
     std::string dataDir;
     std::string logLevel = "info";
+    int windowWidth = 0;  ///< 0: the reference size (fitted to the display when windowed)
+    int windowHeight = 0;
+    std::string screenshot;  ///< PNG of the last frame, written at exit
 };
+
+/// Reads "WxH" (e.g. "1280x640"); false for anything else or sizes outside 64..16384.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 /// Runs the game to the end; the process exit code (2 for bad input, 1 if an error was logged).
 int runGame(const AppOptions& options);

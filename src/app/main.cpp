@@ -14,6 +14,13 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", opt.frames, "Quit after this many frames");
     cli.add_option("--seed", opt.seed, "Seed of the game's random source");
     cli.add_option("--data-dir", opt.dataDir, "Folder for settings and the embedded database");
+    std::string window;
+    cli.add_option("--window", window, "Window size in points, WxH (headless: the picture size)")
+        ->check([](const std::string& v) {
+            int w = 0, h = 0;
+            return lapida::parseWindowSize(v, w, h) ? std::string() : std::string("expected WxH, e.g. 1480x740");
+        });
+    cli.add_option("--screenshot", opt.screenshot, "Save the last frame as a PNG at exit (also headless)");
     cli.add_option("--log-level", opt.logLevel, "Console log level: info, warning, error, quiet")
         ->check(CLI::IsMember({"info", "warning", "error", "quiet"}));
     try {
@@ -25,5 +32,6 @@ int main(int argc, char** argv) {
         std::cerr << cli.help();
         return 2;
     }
+    if (!window.empty()) lapida::parseWindowSize(window, opt.windowWidth, opt.windowHeight);
     return lapida::runGame(opt);
 }

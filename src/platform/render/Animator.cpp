@@ -1,0 +1,146 @@
+#include "platform/render/Animator.h"
+
+#include <cmath>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace lapida {
+namespace {
+const std::string kNone;
+}
+
+void Animator::addState(std::string name, std::vector<std::string> frames, float fps, bool loop) {
+    if (!states_.count(name)) order_.push_back(name);
+    states_[name] = State{std::move(frames), fps, loop};
+}
+
+bool Animator::hasState(std::string_view name) const { return states_.find(name) != states_.end(); }
+
+bool Animator::getBool(std::string_view param) const {
+    auto it = bools_.find(param);
+    return it != bools_.end() && it->second;
+}
+
+void Animator::bindBool(std::string param, std::string whenTrue, std::string whenFalse) {
+    bindings_.push_back({std::move(param), std::move(whenTrue), std::move(whenFalse)});
+}
+
+std::string Animator::boundState() const {
+    // The last binding that names a state for its parameter's value decides.
+    std::string out;
+    for (const Binding& b : bindings_) {
+        const std::string& s = getBool(b.param) ? b.whenTrue : b.whenFalse;
+        if (!s.empty()) out = s;
+    }
+    return out;
+}
+
+void Animator::setBool(std::string_view param, bool value) {
+    auto it = bools_.find(param);
+    if (it == bools_.end())
+        bools_.emplace(std::string(param), value);
+    else if (it->second == value)
+        return;
+    else
+        it->second = value;
+    std::string target;
+    for (const Binding& b : bindings_)
+        if (b.param == param) {
+            const std::string& s = value ? b.whenTrue : b.whenFalse;
+            if (!s.empty()) target = s;
+        }
+    if (target.empty()) return;
+    if (oneShot_) {
+        returnTo_ = target;
+    } else if (target != current_) {
+        enter(target);
+    }
+}
+
+void Animator::enter(const std::string& state) {
+    if (!states_.count(state)) {
+        Log::warning("Animator on \"" + gameObject().name() + "\": no state \"" + state + "\"");
+        return;
+    }
+    current_ = state;
+    frame_ = 0;
+    time_ = 0;
+    finished_ = false;
+    apply();
+}
+
+void Animator::play(std::string_view state) {
+    oneShot_ = false;
+    returnTo_.clear();
+    enter(std::string(state));
+}
+
+void Animator::setTrigger(std::string_view state) {
+    if (!hasState(state)) {
+        Log::warning("Animator on \"" + gameObject().name() + "\": no state \"" + std::string(state) + "\"");
+        return;
+    }
+    std::string back = boundState();
+    if (back.empty()) back = oneShot_ ? returnTo_ : current_;
+    enter(std::string(state));
+    oneShot_ = true;
+    returnTo_ = back;
+}
+
+const std::string& Animator::currentSprite() const {
+    auto it = states_.find(current_);
+    if (it == states_.end() || it->second.frames.empty()) return kNone;
+    return it->second.frames[static_cast<std::size_t>(frame_) % it->second.frames.size()];
+}
+
+void Animator::apply() {
+    if (auto* sr = getComponent<SpriteRenderer>()) {
+        const std::string& s = currentSprite();
+        if (!s.empty()) sr->setSprite(s);
+    }
+}
+
+void Animator::start() {
+    if (!current_.empty()) return;
+    std::string s = boundState();
+    if (s.empty() && !order_.empty()) s = order_.front();
+    if (!s.empty()) enter(s);
+}
+
+void Animator::lateUpdate() {
+    if (current_.empty()) {
+        start();
+        if (current_.empty()) return;
+    }
+    const State& st = states_.at(current_);
+    const int n = static_cast<int>(st.frames.size());
+    if (n == 0 || st.fps <= 0 || finished_) return;
+    time_ += Time::deltaTime() * speed;
+    const float period = 1.0f / st.fps;
+    int before = frame_;
+    while (time_ >= period) {
+        time_ -= period;
+        if (frame_ + 1 < n) {
+            ++frame_;
+        } else if (st.loop && !oneShot_) {
+            frame_ = 0;
+        } else {
+            finished_ = true;
+            break;
+        }
+    }
+    if (finished_ && oneShot_) {
+        oneShot_ = false;
+        std::string back = returnTo_;
+        returnTo_.clear();
+        if (!back.empty()) {
+            enter(back);
+            return;
+        }
+    }
+    if (frame_ != before) apply();
+}
+
+}  // namespace lapida

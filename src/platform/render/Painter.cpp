@@ -1,0 +1,126 @@
+#include "platform/render/Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/TextCache.h"
+
+namespace lapida {
+
+Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts, const ScreenMetrics& screen)
+    : renderer_(renderer), atlas_(atlas), texts_(texts), screen_(screen) {
+    verts_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+Painter::~Painter() { flush(); }
+
+void Painter::use(SDL_Texture* t) {
+    if (t != texture_) {
+        flush();
+        texture_ = t;
+    }
+}
+
+void Painter::push(const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col) {
+    const int base = static_cast<int>(verts_.size());
+    for (int i = 0; i < 4; ++i) verts_.push_back({{p[i].x, p[i].y}, col, {uv[i].x, uv[i].y}});
+    // Two triangles sharing the diagonal: the order SDL's software path turns back into a blit.
+    for (int k : {0, 1, 2, 2, 3, 0}) indices_.push_back(base + k);
+    ++stats.quads;
+    if (verts_.size() >= 16000) flush();
+}
+
+void Painter::flush() {
+    if (indices_.empty()) return;
+    if (renderer_)
+        SDL_RenderGeometry(renderer_, texture_, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+    ++stats.batches;
+    verts_.clear();
+    indices_.clear();
+}
+
+void Painter::quad(const SpriteFrame& f, const Vec2 (&corners)[4], Color c, float fu0, float fv0, float fu1, float fv1) {
+    if (c.a <= 0.0f) return;
+    SDL_Texture* t = atlas_.page(f.page);
+    if (!t) return;
+    use(t);
+    const float du = f.u1 - f.u0, dv = f.v1 - f.v0;
+    const float u0 = f.u0 + du * fu0, u1 = f.u0 + du * fu1, v0 = f.v0 + dv * fv0, v1 = f.v0 + dv * fv1;
+    const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    push(corners, uv, toSdl(c));
+}
+
+void Painter::sprite(const SpriteFrame& f, const PixelRect& r, Color c, bool flipX, bool flipY) {
+    const Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    quad(f, p, c, flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? 0.0f : 1.0f, flipY ? 0.0f : 1.0f);
+}
+
+void Painter::sliced(const SpriteFrame& f, const PixelRect& r, float border, Color c) {
+    if (f.meta.slice <= 0 || border <= 0) {
+        sprite(f, r, c);
+        return;
+    }
+    // Shrink the corners evenly when the rectangle is too small for them.
+    float b = std::min({border, r.w / 2, r.h / 2});
+    if (b <= 0) return;
+    const float fx = std::min(0.5f, static_cast<float>(f.meta.slice) / f.width);
+    const float fy = std::min(0.5f, static_cast<float>(f.meta.slice) / f.height);
+    const float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
+    const float ys[4] = {r.y, r.y + b, r.y + r.h - b, r.y + r.h};
+    const float us[4] = {0, fx, 1 - fx, 1};
+    const float vs[4] = {0, fy, 1 - fy, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            const Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            quad(f, p, c, us[i], vs[j], us[i + 1], vs[j + 1]);
+        }
+}
+
+void Painter::fill(const PixelRect& r, Color c) { sprite(atlas_.white(), r, c); }
+
+void Painter::line(Vec2 a, Vec2 b, float width, Color c) {
+    Vec2 d = (b - a).normalized();
+    if (d == Vec2{}) return;
+    Vec2 n{-d.y * width / 2, d.x * width / 2};
+    const Vec2 p[4] = {a + n, b + n, b - n, a - n};
+    quad(atlas_.white(), p, c, 0.25f, 0.25f, 0.75f, 0.75f);
+}
+
+PixelRect Painter::text(const TextLayoutKey& key, const PixelRect& r, TextAlign align, Color c, Vec2 stretch) {
+    if (c.a <= 0.0f) return {};
+    const TextTexture* t = texts_.get(key);
+    if (!t) return {};
+    const float w = t->width * stretch.x, h = t->height * stretch.y;
+    const int ha = horizontalPart(align), va = verticalPart(align);
+    float x = ha == 0 ? r.x : ha == 1 ? r.x + (r.w - w) / 2 : r.x + r.w - w;
+    float y = va == 0 ? r.y : va == 1 ? r.y + (r.h - h) / 2 : r.y + r.h - h;
+    if (stretch.x == 1 && stretch.y == 1) {
+        // Whole pixels keep unscaled text sharp.
+        x = std::round(x);
+        y = std::round(y);
+    }
+    use(t->texture);
+    const Vec2 p[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    push(p, uv, toSdl(c));
+    ++stats.texts;
+    return {x, y, w, h};
+}
+
+void Painter::setClip(const PixelRect* r) {
+    flush();
+    if (!renderer_) return;
+    if (!r) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect c{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(r->y)),
+               std::max(0, static_cast<int>(std::ceil(r->x + r->w) - std::floor(r->x))),
+               std::max(0, static_cast<int>(std::ceil(r->y + r->h) - std::floor(r->y)))};
+    SDL_RenderSetClipRect(renderer_, &c);
+}
+
+}  // namespace lapida

@@ -1,0 +1,392 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/DebugDraw.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextCache.h"
+
+namespace lapida {
+namespace {
+
+Renderer* gRenderer = nullptr;
+
+double msSince(std::uint64_t t0) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+struct Item {
+    SpriteRenderer* sr;
+    const SpriteFrame* frame;
+    int order;
+    float z;
+    std::uint64_t id;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- debug shapes
+
+DebugDraw::DebugDraw(Painter& painter, const Camera& camera)
+    : painter_(painter), view_(camera.viewRect()), k_(painter.screen().viewport.h / std::max(1e-6f, view_.maxY - view_.minY)) {}
+
+Vec2 DebugDraw::toPixel(Vec2 w) const {
+    const PixelRect& vp = painter_.screen().viewport;
+    return {vp.x + (w.x - view_.minX) * k_, vp.y + (view_.maxY - w.y) * k_};
+}
+
+void DebugDraw::line(Vec2 a, Vec2 b, Color c, float width) { painter_.line(toPixel(a), toPixel(b), width, c); }
+
+void DebugDraw::rect(const WorldRect& r, Color c, float width) {
+    line({r.minX, r.minY}, {r.maxX, r.minY}, c, width);
+    line({r.maxX, r.minY}, {r.maxX, r.maxY}, c, width);
+    line({r.maxX, r.maxY}, {r.minX, r.maxY}, c, width);
+    line({r.minX, r.maxY}, {r.minX, r.minY}, c, width);
+}
+
+void DebugDraw::fillRect(const WorldRect& r, Color c) {
+    Vec2 a = toPixel({r.minX, r.maxY}), b = toPixel({r.maxX, r.minY});
+    painter_.fill({a.x, a.y, b.x - a.x, b.y - a.y}, c);
+}
+
+void DebugDraw::circle(Vec2 o, float radius, Color c, int segments) {
+    segments = std::max(6, segments);
+    for (int i = 0; i < segments; ++i) {
+        float a0 = 360.0f * i / segments, a1 = 360.0f * (i + 1) / segments;
+        line(o + Vec2::fromAngleDeg(a0) * radius, o + Vec2::fromAngleDeg(a1) * radius, c);
+    }
+}
+
+void DebugDraw::text(Vec2 at, const std::string& s, Color c) {
+    TextLayoutKey key{s, FontStyle::Normal, std::max(8, static_cast<int>(std::lround(14 * painter_.screen().scale)))};
+    Vec2 p = toPixel(at);
+    painter_.text(key, {p.x, p.y, 0, 0}, TextAlign::UpperLeft, c);
+}
+
+// ---------------------------------------------------------------- renderer
+
+Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), options_(std::move(options)) {
+    gRenderer = this;
+    if (options_.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error_ = std::string("couldn't start SDL video: ") + SDL_GetError();
+        Log::error("Renderer: " + error_);
+        return;
+    }
+    videoReady_ = true;
+
+    int w = options_.width > 0 ? options_.width : static_cast<int>(kReferenceWidth);
+    int h = options_.height > 0 ? options_.height : static_cast<int>(kReferenceHeight);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.headless) {
+        flags |= SDL_WINDOW_HIDDEN;
+    } else {
+        flags |= SDL_WINDOW_RESIZABLE;
+        SDL_Rect usable;
+        if (options_.width <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // Keep the 2:1 shape and leave room for the desktop's own bars.
+            float k = std::min({1.0f, usable.w * 0.92f / w, usable.h * 0.88f / h});
+            w = static_cast<int>(w * k);
+            h = static_cast<int>(h * k);
+        }
+    }
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        error_ = std::string("couldn't open a window: ") + SDL_GetError();
+        Log::error("Renderer: " + error_);
+        return;
+    }
+    if (!options_.headless) SDL_SetWindowMinimumSize(window_, 320, 160);
+
+    bool software = options_.headless || options_.software;
+    if (!software) {
+        Uint32 rf = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        renderer_ = SDL_CreateRenderer(window_, -1, rf);
+        if (!renderer_) Log::warning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error_ = std::string("couldn't create a renderer: ") + SDL_GetError();
+        Log::error("Renderer: " + error_);
+        return;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    texts_ = std::make_unique<TextCache>(renderer_);
+    updateMetrics();
+}
+
+Renderer::~Renderer() {
+    texts_.reset();
+    atlas_.release();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (gRenderer == this) gRenderer = nullptr;
+    Screen::reset();
+}
+
+Renderer* Renderer::current() { return gRenderer; }
+
+void Renderer::setSpriteProvider(SpriteProvider provider) {
+    provider_ = std::move(provider);
+    spritesLoaded_ = false;
+}
+
+void Renderer::setSprites(std::vector<SpriteSource> sprites) {
+    provider_ = nullptr;
+    atlas_.setSources(std::move(sprites));
+    spritesLoaded_ = true;
+    if (renderer_) atlas_.build(renderer_);
+}
+
+void Renderer::ensureSprites() {
+    if (!spritesLoaded_) {
+        spritesLoaded_ = true;
+        if (provider_) atlas_.setSources(provider_());
+    }
+    if (!atlas_.built() && renderer_) atlas_.build(renderer_);
+}
+
+void Renderer::addLayer(RenderLayer* layer, int order) {
+    removeLayer(layer);
+    layers_.push_back({layer, order});
+    std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+}
+
+void Renderer::removeLayer(RenderLayer* layer) {
+    std::erase_if(layers_, [layer](const Layer& l) { return l.layer == layer; });
+}
+
+int Renderer::addDebugDrawer(std::function<void(DebugDraw&)> fn) {
+    drawers_.push_back({nextDrawer_, std::move(fn)});
+    return nextDrawer_++;
+}
+
+void Renderer::removeDebugDrawer(int id) {
+    std::erase_if(drawers_, [id](const Drawer& d) { return d.id == id; });
+}
+
+void Renderer::updateMetrics() {
+    if (!renderer_ || !window_) return;
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ow <= 0 || oh <= 0) return;
+    Screen::setMetrics(ScreenMetrics::forOutput(ow, oh, ww > 0 ? ww : ow, wh > 0 ? wh : oh));
+}
+
+void Renderer::setFullscreen(bool on) {
+    if (!window_ || options_.headless) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+        fullscreen_ = on;
+    else
+        Log::warning(std::string("Renderer: full screen refused: ") + SDL_GetError());
+}
+
+void Renderer::setWindowSize(int w, int h) {
+    if (!window_ || w <= 0 || h <= 0) return;
+    SDL_SetWindowSize(window_, w, h);
+    updateMetrics();
+}
+
+void Renderer::render() {
+    if (!renderer_) return;
+    if (Input::getKeyDown(Key::F11)) setFullscreen(!fullscreen_);
+    if (Input::getKeyDown(Key::F3)) overlay_ = !overlay_;
+    if (!options_.drawEveryFrame) return;
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (lastRender_ != 0) frameMs_ = frameMs_ * 0.9 + msSince(lastRender_) * 0.1;
+    lastRender_ = now;
+    drawFrame();
+    present();
+}
+
+void Renderer::present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+void Renderer::drawFrame() {
+    if (!renderer_) return;
+    std::uint64_t t0 = SDL_GetPerformanceCounter();
+    ensureSprites();
+    updateMetrics();
+    const ScreenMetrics& m = Screen::metrics();
+
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    {
+        Painter p(renderer_, atlas_, *texts_, m);
+        Camera* cam = Camera::main();
+        SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_FRect vp{m.viewport.x, m.viewport.y, m.viewport.w, m.viewport.h};
+        SDL_RenderFillRectF(renderer_, &vp);
+        p.setClip(&m.viewport);
+        if (cam) drawWorld(p, *cam);
+        for (const Layer& l : layers_) l.layer->drawLayer(p);
+        if (overlay_) drawOverlay(p, cam);
+        p.setClip(nullptr);
+        p.flush();
+        stats_ = p.stats;
+    }
+    texts_->endFrame();
+    drawMs_ = drawMs_ * 0.9 + msSince(t0) * 0.1;
+}
+
+void Renderer::drawWorld(Painter& p, const Camera& cam) {
+    const ScreenMetrics& m = p.screen();
+    const WorldRect view = cam.viewRect();
+    const float k = m.viewport.h / (view.maxY - view.minY);  // pixels per world unit
+    auto toPx = [&](Vec2 w) { return Vec2{m.viewport.x + (w.x - view.minX) * k, m.viewport.y + (view.maxY - w.y) * k}; };
+
+    std::vector<Item> items;
+    std::vector<SpriteRenderer*> all = SpriteRenderer::enabledRenderers();
+    items.reserve(all.size());
+    for (SpriteRenderer* sr : all) {
+        if (!sr->isActiveAndEnabled() || sr->sprite().empty() || sr->color().a <= 0) continue;
+        if (sr->cachedGeneration != atlas_.generation() || sr->cachedIndex < 0) {
+            int i = atlas_.indexOf(sr->sprite());
+            if (i < 0) {
+                atlas_.get(sr->sprite());  // warns once
+                i = atlas_.placeholderIndex();
+            }
+            sr->cachedIndex = i;
+            sr->cachedGeneration = atlas_.generation();
+        }
+        items.push_back({sr, &atlas_.frame(sr->cachedIndex), sr->sortingOrder(), sr->transform().position().z,
+                         sr->gameObject().id()});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.id < b.id;
+    });
+
+    for (const Item& it : items) {
+        SpriteRenderer& sr = *it.sr;
+        const SpriteFrame& f = *it.frame;
+        Transform& t = sr.transform();
+        const Vec3 pos = t.position();
+        const Vec3 sc = t.lossyScale();
+        const float rot = t.rotation();
+        const Vec2 natural{f.worldWidth(), f.worldHeight()};
+        const Vec2 size = (sr.size().x != 0 || sr.size().y != 0) ? sr.size() : natural;
+        // Local extents around the pivot, y up.
+        const float left = -f.meta.pivotX * size.x, right = (1 - f.meta.pivotX) * size.x;
+        const float top = f.meta.pivotY * size.y, bottom = -(1 - f.meta.pivotY) * size.y;
+        const float c = std::cos(rot * kDeg2Rad), s = std::sin(rot * kDeg2Rad);
+        auto world = [&](float lx, float ly) {
+            float x = lx * sc.x, y = ly * sc.y;
+            return Vec2{pos.x + x * c - y * s, pos.y + x * s + y * c};
+        };
+        const Vec2 w4[4] = {world(left, top), world(right, top), world(right, bottom), world(left, bottom)};
+        WorldRect box{w4[0].x, w4[0].y, w4[0].x, w4[0].y};
+        for (const Vec2& v : w4) {
+            box.minX = std::min(box.minX, v.x);
+            box.maxX = std::max(box.maxX, v.x);
+            box.minY = std::min(box.minY, v.y);
+            box.maxY = std::max(box.maxY, v.y);
+        }
+        if (!box.overlaps(view)) {
+            ++p.stats.culled;
+            continue;
+        }
+        ++p.stats.sprites;
+        const Color col = sr.color();
+        const bool fx = sr.flipX(), fy = sr.flipY();
+        if (!sr.tiled() || natural.x <= 0 || natural.y <= 0) {
+            const Vec2 px[4] = {toPx(w4[0]), toPx(w4[1]), toPx(w4[2]), toPx(w4[3])};
+            p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 0.0f : 1.0f, fy ? 0.0f : 1.0f);
+            continue;
+        }
+        // Tiled: whole tiles from the top-left corner, the last row and column cut to fit.
+        const int nx = static_cast<int>(std::ceil(size.x / natural.x - 1e-4f));
+        const int ny = static_cast<int>(std::ceil(size.y / natural.y - 1e-4f));
+        for (int j = 0; j < ny; ++j) {
+            const float y0 = top - j * natural.y;
+            const float hUsed = std::min(natural.y, y0 - bottom);
+            for (int i = 0; i < nx; ++i) {
+                const float x0 = left + i * natural.x;
+                const float wUsed = std::min(natural.x, right - x0);
+                const Vec2 q[4] = {world(x0, y0), world(x0 + wUsed, y0), world(x0 + wUsed, y0 - hUsed), world(x0, y0 - hUsed)};
+                float qminX = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), qmaxX = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+                float qminY = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), qmaxY = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+                if (!WorldRect{qminX, qminY, qmaxX, qmaxY}.overlaps(view)) continue;
+                const Vec2 px[4] = {toPx(q[0]), toPx(q[1]), toPx(q[2]), toPx(q[3])};
+                const float fu = wUsed / natural.x, fv = hUsed / natural.y;
+                p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 1.0f - fu : fu, fy ? 1.0f - fv : fv);
+            }
+        }
+    }
+}
+
+void Renderer::drawOverlay(Painter& p, const Camera* cam) {
+    if (cam) {
+        DebugDraw dd(p, *cam);
+        for (auto& d : drawers_) d.fn(dd);
+    }
+    const ScreenMetrics& m = p.screen();
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "frame %.2f ms (%.0f fps)  draw %.2f ms\nobjects %zu  sprites %d drawn, %d culled\nquads %d  batches %d  "
+                  "texts %d  cached texts %zu",
+                  frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, drawMs_, engine_.objectCount(), stats_.sprites,
+                  stats_.culled, stats_.quads, stats_.batches, stats_.texts, texts_->size());
+    TextLayoutKey key{buf, FontStyle::Normal, std::max(8, static_cast<int>(std::lround(15 * m.scale)))};
+    Vec2 size = Fonts::shared().measure(key);
+    PixelRect box{m.viewport.x + 6 * m.scale, m.viewport.y + 6 * m.scale, size.x + 12 * m.scale, size.y + 8 * m.scale};
+    p.fill(box, {0, 0, 0, 0.6f});
+    p.text(key, {box.x + 6 * m.scale, box.y + 4 * m.scale, size.x, size.y}, TextAlign::UpperLeft, {0.7f, 1, 0.7f, 1});
+}
+
+bool Renderer::capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
+    if (!renderer_) return false;
+    drawFrame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    rgba.assign(static_cast<std::size_t>(w * h * 4), 0);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+        Log::error(std::string("Renderer: couldn't read the picture back: ") + SDL_GetError());
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
+bool Renderer::saveScreenshot(const std::filesystem::path& file) {
+    std::vector<std::uint8_t> px;
+    int w = 0, h = 0;
+    if (!capture(px, w, h)) {
+        Log::error("Screenshot not saved: " + (error_.empty() ? std::string("no picture") : error_));
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) {
+        Log::error(std::string("Screenshot not saved: ") + SDL_GetError());
+        return false;
+    }
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    int rc = IMG_SavePNG(s, file.string().c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        Log::error("Screenshot not saved to " + file.string() + ": " + IMG_GetError());
+        return false;
+    }
+    Log::info("Screenshot saved to " + file.string());
+    return true;
+}
+
+}  // namespace lapida

@@ -1,0 +1,41 @@
+#include "platform/render/SpriteRenderer.h"
+
+#include <algorithm>
+
+namespace lapida {
+namespace {
+std::vector<Ref<SpriteRenderer>>& registry() {
+    static std::vector<Ref<SpriteRenderer>> r;
+    return r;
+}
+}  // namespace
+
+void SpriteRenderer::setSprite(std::string name) {
+    if (name == sprite_) return;
+    sprite_ = std::move(name);
+    cachedIndex = -1;
+}
+
+void SpriteRenderer::onEnable() { registry().push_back(Ref<SpriteRenderer>(this)); }
+
+void SpriteRenderer::onDisable() {
+    auto& r = registry();
+    // Most disables are recent enables (pooled bullets): search from the back.
+    for (std::size_t i = r.size(); i-- > 0;)
+        if (r[i].get() == this) {
+            r[i] = r.back();
+            r.pop_back();
+            return;
+        }
+}
+
+std::vector<SpriteRenderer*> SpriteRenderer::enabledRenderers() {
+    auto& r = registry();
+    std::erase_if(r, [](const Ref<SpriteRenderer>& s) { return !s; });
+    std::vector<SpriteRenderer*> out;
+    out.reserve(r.size());
+    for (auto& s : r) out.push_back(s.get());
+    return out;
+}
+
+}  // namespace lapida

@@ -1,0 +1,28 @@
+#pragma once
+// The root of an interface tree, drawn over the world in screen space. Its rectangle is always the
+// whole reference canvas (kReferenceWidth x kReferenceHeight units, Screen.h), scaled to the window
+// with letterboxing, so a layout made for the reference resolution fits every screen.
+// Canvases draw in increasing sortingOrder (then creation order); a higher one is on top and gets
+// pointer presses first. A Canvas under another Canvas is part of that one's tree.
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+namespace lapida {
+
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+
+    /// Pixels per canvas unit on the current screen.
+    static float scaleFactor();
+    /// Enabled root canvases, bottom first.
+    static std::vector<Canvas*> rootCanvases();
+    /// No ancestor holds a Canvas.
+    bool isRoot() const;
+
+    void onEnable() override;
+    void onDisable() override;
+};
+
+}  // namespace lapida
