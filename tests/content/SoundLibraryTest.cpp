@@ -171,16 +171,16 @@ TEST(WavWriterTest, SdlReadsBackTheSameSamples) {
         Stereo{tone(Wave::Sine, 0.01, 440, 0, 0.5f), noise(0.01, 3, Noise::White, 0.3f)}, false);
     const std::vector<uint8_t> wav = encodeWav(clip);
     ASSERT_EQ(wav.size(), 44 + clip.samples.size() * 2);
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec,
-                             &buf, &len),
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1,
+                             &audio, &buf, &len),
               nullptr)
         << SDL_GetError();
-    EXPECT_EQ(spec.freq, 44100);
-    EXPECT_EQ(spec.channels, 2);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    EXPECT_EQ(audio.freq, 44100);
+    EXPECT_EQ(audio.channels, 2);
+    EXPECT_EQ(audio.format, AUDIO_S16LSB);
     ASSERT_EQ(len, clip.samples.size() * 2);
     std::vector<int16_t> back(clip.samples.size());
     std::memcpy(back.data(), buf, len);  // the test machines are little-endian, like the file

@@ -21,7 +21,7 @@ struct Vec {
 /// What a shape is filled with: a solid colour or a two-colour gradient.
 class Paint {
   public:
-    Paint(Color c);  // NOLINT: a colour is the common case
+    Paint(Color c);  // implicit on purpose: a plain colour is the common case
     /// Linear gradient: `c0` at p0, `c1` at p1, clamped beyond them.
     static Paint linear(Vec p0, Color c0, Vec p1, Color c1);
     /// Radial gradient: `inner` at the centre, `outer` from `radius` on.
