@@ -121,6 +121,7 @@ struct BackendServer::Impl {
         http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
         http.set_payload_max_length(s.maxBodyBytes);
         http.set_keep_alive_max_count(10000);
+        http.set_keep_alive_timeout(s.keepAliveSeconds);
         http.set_tcp_nodelay(true);
         http.set_read_timeout(10);
         http.set_write_timeout(10);

@@ -15,6 +15,7 @@ int EmbeddedServer::start(const std::filesystem::path& dbPath, const std::filesy
     o.settings.devSignIn = options.devSignIn;
     o.settings.accessLog = options.accessLog;
     o.settings.threads = options.threads;
+    o.settings.keepAliveSeconds = options.keepAliveSeconds;
     o.contentDir = contentDir;
     o.log = options.log;
     resolveAuthCodeKey(o.settings, dbPath.string() + ".auth-key");

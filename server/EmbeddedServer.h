@@ -15,6 +15,7 @@ struct EmbeddedOptions {
     bool devSignIn = true;  // the Google stand-in signs in through it; loopback only
     bool accessLog = false;
     int threads = 4;
+    int keepAliveSeconds = 1;  // short: stopping waits for idle connections this long
     ServerLogSink log;  // empty: standard error
 };
 

@@ -55,7 +55,7 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     if (j.is_discarded() || !j.is_object()) throw ConfigError(where + ": not a JSON object");
     refuseUnknown(j,
                   {"titleId", "devSignIn", "authCodeKey", "authCodeKeyFile", "sessionLifetimeSeconds",
-                   "authCodeLifetimeSeconds", "rateLimit", "threads", "accessLog", "maxBodyBytes",
+                   "authCodeLifetimeSeconds", "rateLimit", "threads", "keepAliveSeconds", "accessLog", "maxBodyBytes",
                    "maxUserDataKeys", "maxUserDataKeysPerUpdate", "maxUserDataKeyChars", "maxUserDataValueChars"},
                   where);
     read(j, "titleId", s.titleId, where);
@@ -73,6 +73,7 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     read(j, "sessionLifetimeSeconds", s.sessionLifetimeSeconds, where);
     read(j, "authCodeLifetimeSeconds", s.authCodeLifetimeSeconds, where);
     read(j, "threads", s.threads, where);
+    read(j, "keepAliveSeconds", s.keepAliveSeconds, where);
     read(j, "accessLog", s.accessLog, where);
     read(j, "maxBodyBytes", s.maxBodyBytes, where);
     read(j, "maxUserDataKeys", s.maxUserDataKeys, where);
@@ -84,6 +85,9 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
         throw ConfigError(where + ": lifetimes must be positive");
     }
     if (s.threads < 1 || s.threads > 256) throw ConfigError(where + ": 'threads' must be 1 to 256");
+    if (s.keepAliveSeconds < 0 || s.keepAliveSeconds > 300) {
+        throw ConfigError(where + ": 'keepAliveSeconds' must be 0 to 300");
+    }
     if (s.maxBodyBytes < 1024) throw ConfigError(where + ": 'maxBodyBytes' must be at least 1024");
     if (auto it = j.find("rateLimit"); it != j.end()) {
         if (!it->is_object()) throw ConfigError(where + ": 'rateLimit' must be an object");

@@ -29,6 +29,7 @@ struct ServerSettings {
     std::int64_t authCodeLifetimeSeconds = 300;
     RateLimitSettings rateLimit;
     int threads = 8;        // request worker threads
+    int keepAliveSeconds = 5;  // an idle connection is closed after this; stopping waits as long
     bool accessLog = true;  // one line per request: method, path, status, client address
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxUserDataKeys = 64;        // keys a player may hold

@@ -60,6 +60,7 @@ public:
         o.settings.rateLimit.enabled = false;
         o.settings.accessLog = true;
         o.settings.threads = 4;
+        o.settings.keepAliveSeconds = 0;  // the game's client keeps connections; stop at once
         o.settings.authCodeKey = randomBytes(32);
         if (tweak) tweak(o.settings);
         settings_ = o.settings;

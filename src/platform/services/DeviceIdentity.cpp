@@ -1,0 +1,68 @@
+#include "platform/services/DeviceIdentity.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/log/Log.h"
+#include "server/Crypto.h"
+
+namespace lapida::services {
+
+namespace {
+
+bool isHex(const std::string& s, std::size_t len) {
+    if (s.size() != len) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Written beside the target and renamed over it, so a crash never leaves half a file.
+bool writePrivate(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    std::error_code ec;
+    std::filesystem::rename(tmp, file, ec);
+    return !ec;
+}
+
+}  // namespace
+
+DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir) {
+    std::filesystem::path file = dataDir / "device-identity.json";
+    if (std::filesystem::exists(file)) {
+        std::ifstream in(file);
+        std::stringstream buf;
+        buf << in.rdbuf();
+        auto j = nlohmann::json::parse(buf.str(), nullptr, false);
+        auto text = [&](const char* key) {
+            auto it = j.is_object() ? j.find(key) : j.end();
+            return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        if (isHex(text("deviceId"), 32) && isHex(text("installSecret"), 64)) return {text("deviceId"), text("installSecret")};
+        Log::warning("device identity file " + file.string() + " is damaged; a new identity is made");
+        std::error_code ec;
+        std::filesystem::path aside = file;
+        aside += ".corrupt";
+        std::filesystem::rename(file, aside, ec);
+    }
+    DeviceIdentity id{server::hexEncode(server::randomBytes(16)), server::hexEncode(server::randomBytes(32))};
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    nlohmann::json j = {{"deviceId", id.deviceId}, {"installSecret", id.installSecret}};
+    if (!writePrivate(file, j.dump(2) + "\n")) {
+        Log::warning("cannot keep the device identity in " + file.string() + "; it lasts this launch only");
+    }
+    return id;
+}
+
+}  // namespace lapida::services

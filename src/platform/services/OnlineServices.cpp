@@ -1,0 +1,85 @@
+#include "platform/services/OnlineServices.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/MainThread.h"
+#include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
+#include "platform/services/GoogleSignIn.h"
+#include "platform/services/MobileAds.h"
+#include "server/EmbeddedServer.h"
+
+namespace lapida::services {
+
+namespace {
+OnlineServices* gInstance = nullptr;
+}
+
+class OnlineServices::AdsSystem : public EngineSystem {
+public:
+    explicit AdsSystem(Engine& e) : engine_(e) {}
+    void frameStart() override { MobileAds::tick(engine_.unscaledDeltaTime()); }
+    void render() override { MobileAds::draw(); }
+
+private:
+    Engine& engine_;
+};
+
+OnlineServices::OnlineServices(const OnlineOptions& options) : titleId_(options.titleId) {
+    std::string base = options.backendUrl;
+    if (base.empty()) {
+        embedded_ = std::make_unique<server::EmbeddedServer>();
+        server::EmbeddedOptions eo;
+        eo.titleId = options.titleId;
+        eo.log = [](server::ServerLogLevel level, const std::string& line) {
+            // The server's threads reach the game log through the main thread.
+            std::string text = "backend: " + line;
+            postToMainThread([level, text] {
+                if (level == server::ServerLogLevel::Error) Log::error(text);
+                else if (level == server::ServerLogLevel::Warning) Log::warning(text);
+                else Log::info(text);
+            });
+        };
+        try {
+            embedded_->start(options.dataDir / "backend.db", options.contentDir, eo);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(std::string("the embedded backend did not start: ") + e.what());
+        }
+        base = embedded_->baseUrl();
+        Log::info("backend: embedded at " + base);
+    }
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    endpoints_ = {base, base + "/v1/content/tuning-table", base + "/v1/content/language", base + "/v1/bug-reports"};
+    device_ = DeviceIdentity::loadOrCreate(options.dataDir);
+    backend_ = std::make_unique<BackendClient>(base);
+    GoogleSignIn::instance().setBackendUrl(base);
+    // A Google session is renewed with a fresh code from the sign-in stand-in.
+    backend_->setAuthCodeSource([](std::function<void(std::optional<std::string>)> give) {
+        GoogleSignIn::instance().authenticate([give](bool ok, const std::string&) {
+            const std::string& code = GoogleSignIn::instance().serverAuthCode();
+            give(ok && !code.empty() ? std::optional<std::string>(code) : std::nullopt);
+        });
+    });
+    gInstance = this;
+}
+
+OnlineServices::~OnlineServices() {
+    if (engine_ && ads_) engine_->removeSystem(ads_.get());
+    if (gInstance == this) gInstance = nullptr;
+    // Let the calls in flight reach the embedded server before it goes (at most a second).
+    auto& http = net::HttpClient::shared();
+    for (int i = 0; i < 100 && http.transfersRunning() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (embedded_) embedded_->stop();
+}
+
+OnlineServices* OnlineServices::get() { return gInstance; }
+
+void OnlineServices::attach(Engine& engine) {
+    if (ads_) return;
+    engine_ = &engine;
+    ads_ = std::make_unique<AdsSystem>(engine);
+    engine.addSystem(ads_.get());
+}
+
+}  // namespace lapida::services
