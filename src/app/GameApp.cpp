@@ -12,6 +12,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/PhysicsWorld3D.h"
 #include "platform/render/Renderer.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UiSystem.h"
@@ -60,6 +62,12 @@ int runGame(const AppOptions& opt) {
     engine.addSystem(&input);
     engine.addSystem(&ui);
     engine.addSystem(&renderer);
+
+    // 2D physics and the 3D wall-test world step in every fixed step.
+    PhysicsWorld2D physics;
+    PhysicsWorld3D physics3d;
+    engine.addSystem(&physics);
+    engine.addSystem(&physics3d);
 
     // Headless never opens a sound device; windowed falls back to silence when none opens.
     AudioSystem audio(engine, AudioSystem::openBackend(!opt.headless));
