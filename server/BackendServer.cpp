@@ -420,6 +420,9 @@ struct BackendServer::Impl {
                 if (!kv->is_string()) throw ApiError(400, "invalid_request", "the value of '" + kv.key() + "' must be text");
                 const auto& v = kv->get_ref<const std::string&>();
                 auto n = utf8Length(v);
+                if (v.find('\0') != std::string::npos) {
+                    throw ApiError(400, "invalid_request", "the value of '" + kv.key() + "' must not contain NUL");
+                }
                 if (!n || *n > st.maxUserDataValueChars) {
                     throw ApiError(400, "value_too_long",
                                    "the value of '" + kv.key() + "' must be UTF-8 of at most " +

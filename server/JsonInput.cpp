@@ -50,6 +50,7 @@ std::optional<std::string> optionalString(const Json& obj, const char* field, st
     const auto& s = it->get_ref<const std::string&>();
     auto n = utf8Length(s);
     if (!n) bad(std::string("'") + field + "' is not valid UTF-8");
+    if (s.find('\0') != std::string::npos) bad(std::string("'") + field + "' must not contain NUL characters");
     if (*n < minChars || *n > maxChars) {
         bad(std::string("'") + field + "' must have " + std::to_string(minChars) + " to " + std::to_string(maxChars) +
             " characters");

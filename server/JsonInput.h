@@ -18,7 +18,8 @@ inline constexpr int kMaxJsonDepth = 32;
 /// UTF-8, nesting deeper than kMaxJsonDepth and anything but an object at the top.
 Json parseObject(std::string_view body);
 
-/// A string field of `obj`, its length in characters within [minChars, maxChars].
+/// A string field of `obj`, its length in characters within [minChars, maxChars], without NUL
+/// (no back end keeps one faithfully).
 std::string requireString(const Json& obj, const char* field, std::size_t minChars, std::size_t maxChars);
 std::optional<std::string> optionalString(const Json& obj, const char* field, std::size_t minChars,
                                           std::size_t maxChars);

@@ -1,9 +1,565 @@
-#include "server/Storage.h"
+#include "server/PostgresStorage.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "server/Crypto.h"
 
 namespace lapida::server {
 
-std::shared_ptr<Storage> openPostgresStorage(const std::string&) {
-    throw StorageError("this build has no PostgreSQL back end yet");
+namespace {
+
+// Each migration moves the schema one version up; never edit one that has shipped. Ids and keys
+// sort bytewise (COLLATE "C") so leaderboard ties break as they do on SQLite.
+const std::vector<std::string>& migrations() {
+    static const std::vector<std::string> list = {
+        R"sql(
+CREATE TABLE players (
+  id TEXT COLLATE "C" PRIMARY KEY,
+  display_name TEXT,
+  name_key TEXT UNIQUE,
+  google_account TEXT UNIQUE,
+  created_at BIGINT NOT NULL
+);
+CREATE TABLE devices (
+  device_id TEXT PRIMARY KEY,
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  secret_hash TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX devices_player ON devices(player_id);
+CREATE TABLE sessions (
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  created_at BIGINT NOT NULL,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX sessions_expiry ON sessions(expires_at);
+CREATE INDEX sessions_player ON sessions(player_id);
+CREATE TABLE user_data (
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  key TEXT COLLATE "C" NOT NULL,
+  value TEXT NOT NULL,
+  updated_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, key)
+);
+CREATE TABLE statistics (
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT COLLATE "C" NOT NULL,
+  value BIGINT NOT NULL,
+  set_at BIGINT NOT NULL,
+  PRIMARY KEY (player_id, name)
+);
+CREATE INDEX statistics_board ON statistics(name, value DESC, set_at, player_id);
+CREATE TABLE used_auth_codes (
+  code_id TEXT PRIMARY KEY,
+  expires_at BIGINT NOT NULL
+);
+CREATE INDEX used_auth_codes_expiry ON used_auth_codes(expires_at);
+CREATE TABLE player_events (
+  id BIGSERIAL PRIMARY KEY,
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  name TEXT NOT NULL,
+  body TEXT NOT NULL,
+  created_at BIGINT NOT NULL
+);
+CREATE INDEX player_events_player ON player_events(player_id);
+CREATE TABLE bug_reports (
+  id BIGSERIAL PRIMARY KEY,
+  digest TEXT NOT NULL UNIQUE,
+  received_at BIGINT NOT NULL,
+  player_id TEXT,
+  version TEXT NOT NULL,
+  user_id TEXT NOT NULL,
+  type TEXT NOT NULL,
+  message TEXT NOT NULL,
+  stack_trace TEXT NOT NULL,
+  date TEXT NOT NULL
+);
+)sql",
+    };
+    return list;
 }
+
+constexpr long long kMigrationLock = 7342001;  // advisory lock id: one migrating instance at a time
+
+using Param = std::optional<std::string>;
+
+Param num(std::int64_t v) { return std::to_string(v); }
+
+// One statement's result; owns the PGresult.
+class Result {
+public:
+    explicit Result(PGresult* r = nullptr, bool unique = false) : r_(r), uniqueViolation_(unique) {}
+    ~Result() {
+        if (r_) PQclear(r_);
+    }
+    Result(Result&& o) noexcept : r_(std::exchange(o.r_, nullptr)), uniqueViolation_(o.uniqueViolation_) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+
+    int rows() const { return r_ ? PQntuples(r_) : 0; }
+    bool isNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+    std::string text(int row, int col) const {
+        return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+    }
+    std::optional<std::string> optText(int row, int col) const {
+        if (isNull(row, col)) return std::nullopt;
+        return text(row, col);
+    }
+    std::int64_t i64(int row, int col) const { return std::stoll(text(row, col)); }
+    std::int64_t affected() const {
+        const char* n = r_ ? PQcmdTuples(r_) : "";
+        return *n ? std::stoll(n) : 0;
+    }
+    bool uniqueViolation() const { return uniqueViolation_; }
+
+private:
+    PGresult* r_;
+    bool uniqueViolation_;
+};
+
+}  // namespace
+
+struct PostgresStorage::Connection {
+    PGconn* conn = nullptr;
+    ~Connection() {
+        if (conn) PQfinish(conn);
+    }
+
+    /// Runs `sql` with bound text parameters. A unique violation is answered (not thrown) when
+    /// `allowUnique`; every other failure throws.
+    Result exec(const char* sql, std::initializer_list<Param> params = {}, bool allowUnique = false) {
+        std::vector<const char*> values;
+        values.reserve(params.size());
+        for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+        PGresult* r = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                                   nullptr, 0);
+        ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
+        const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        if (allowUnique && state && std::strcmp(state, "23505") == 0) {
+            PQclear(r);
+            return Result(nullptr, true);
+        }
+        std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn);
+        if (r) PQclear(r);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+        throw StorageError("postgresql: " + msg);
+    }
+};
+
+namespace {
+
+using Connection = PostgresStorage::Connection;
+
+class Tx {
+public:
+    Tx(Connection& c, const char* begin = "BEGIN") : c_(c) { c_.exec(begin); }
+    ~Tx() {
+        if (!done_) PQclear(PQexec(c_.conn, "ROLLBACK"));
+    }
+    void commit() {
+        c_.exec("COMMIT");
+        done_ = true;
+    }
+    void rollback() {
+        c_.exec("ROLLBACK");
+        done_ = true;
+    }
+
+private:
+    Connection& c_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+class PostgresStorage::Lease {
+public:
+    explicit Lease(PostgresStorage& s) : s_(s) {
+        {
+            std::lock_guard lock(s_.poolMutex_);
+            if (!s_.idle_.empty()) {
+                c_ = std::move(s_.idle_.back());
+                s_.idle_.pop_back();
+            }
+        }
+        if (!c_ || PQstatus(c_->conn) != CONNECTION_OK) c_ = s_.openConnection();
+    }
+    ~Lease() {
+        // A broken connection, or one left inside a transaction, is not reused.
+        if (PQstatus(c_->conn) != CONNECTION_OK || PQtransactionStatus(c_->conn) != PQTRANS_IDLE) return;
+        std::lock_guard lock(s_.poolMutex_);
+        s_.idle_.push_back(std::move(c_));
+    }
+    Connection& operator*() { return *c_; }
+    Connection* operator->() { return c_.get(); }
+
+private:
+    PostgresStorage& s_;
+    std::unique_ptr<Connection> c_;
+};
+
+PostgresStorage::PostgresStorage(std::string url) : url_(std::move(url)) { migrate(); }
+
+PostgresStorage::~PostgresStorage() = default;
+
+std::unique_ptr<PostgresStorage::Connection> PostgresStorage::openConnection() {
+    auto c = std::make_unique<Connection>();
+    c->conn = PQconnectdb(url_.c_str());
+    if (!c->conn || PQstatus(c->conn) != CONNECTION_OK) {
+        // The message names the host, never the password the URL may carry.
+        std::string msg = c->conn ? PQerrorMessage(c->conn) : "out of memory";
+        while (!msg.empty() && msg.back() == '\n') msg.pop_back();
+        throw StorageError("postgresql: cannot connect: " + msg);
+    }
+    PQclear(PQexec(c->conn, "SET client_min_messages TO warning"));
+    return c;
+}
+
+void PostgresStorage::migrate() {
+    Lease c(*this);
+    Tx tx(*c);
+    c->exec("SELECT pg_advisory_xact_lock($1)", {num(kMigrationLock)});
+    c->exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
+    std::int64_t current = c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0);
+    const auto& list = migrations();
+    if (current > static_cast<std::int64_t>(list.size())) {
+        throw StorageError("postgresql: the database schema (version " + std::to_string(current) +
+                           ") is newer than this server knows");
+    }
+    for (std::size_t v = static_cast<std::size_t>(current) + 1; v <= list.size(); ++v) {
+        PGresult* r = PQexec(c->conn, list[v - 1].c_str());  // several statements, no parameters
+        bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
+        std::string msg = ok ? "" : (r ? PQresultErrorMessage(r) : PQerrorMessage(c->conn));
+        PQclear(r);
+        if (!ok) throw StorageError("postgresql: migration " + std::to_string(v) + " failed: " + msg);
+        c->exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, extract(epoch FROM now())::bigint)",
+                {num(static_cast<std::int64_t>(v))});
+    }
+    tx.commit();
+}
+
+int PostgresStorage::schemaVersion() {
+    Lease c(*this);
+    return static_cast<int>(c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0));
+}
+
+bool PostgresStorage::ping() {
+    try {
+        Lease c(*this);
+        return c->exec("SELECT 1").rows() == 1;
+    } catch (const StorageError&) {
+        return false;
+    }
+}
+
+LoginClaim PostgresStorage::claimDevice(const std::string& deviceId, const std::string& secretHash,
+                                        const std::string& newPlayerId, bool create, std::int64_t nowMs) {
+    Lease c(*this);
+    auto find = [&](LoginClaim& r) {
+        Result q = c->exec("SELECT player_id, secret_hash FROM devices WHERE device_id = $1", {deviceId});
+        if (q.rows() == 0) return false;
+        r.found = true;
+        r.playerId = q.text(0, 0);
+        r.secretHash = q.text(0, 1);
+        return true;
+    };
+    LoginClaim r;
+    if (find(r) || !create) return r;
+    Tx tx(*c);
+    c->exec("INSERT INTO players (id, created_at) VALUES ($1, $2)", {newPlayerId, num(nowMs)});
+    Result ins = c->exec(
+        "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, $2, $3, $4) "
+        "ON CONFLICT (device_id) DO NOTHING",
+        {deviceId, newPlayerId, secretHash, num(nowMs)});
+    if (ins.affected() == 0) {
+        tx.rollback();  // another instance made it a moment ago
+        find(r);
+        return r;
+    }
+    tx.commit();
+    return {true, true, newPlayerId, secretHash};
+}
+
+LoginClaim PostgresStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
+                                        std::int64_t nowMs) {
+    Lease c(*this);
+    auto find = [&](LoginClaim& r) {
+        Result q = c->exec("SELECT id FROM players WHERE google_account = $1", {subject});
+        if (q.rows() == 0) return false;
+        r.found = true;
+        r.playerId = q.text(0, 0);
+        return true;
+    };
+    LoginClaim r;
+    if (find(r) || !create) return r;
+    Result ins = c->exec(
+        "INSERT INTO players (id, google_account, created_at) VALUES ($1, $2, $3) "
+        "ON CONFLICT (google_account) DO NOTHING",
+        {newPlayerId, subject, num(nowMs)});
+    if (ins.affected() == 0) {
+        find(r);
+        return r;
+    }
+    return {true, true, newPlayerId, ""};
+}
+
+LinkOutcome PostgresStorage::linkGoogle(const std::string& playerId, const std::string& subject) {
+    Lease c(*this);
+    Result owner = c->exec("SELECT id FROM players WHERE google_account = $1", {subject});
+    if (owner.rows() > 0) {
+        return owner.text(0, 0) == playerId ? LinkOutcome::AlreadyLinkedHere : LinkOutcome::LinkedToOtherPlayer;
+    }
+    Result up = c->exec("UPDATE players SET google_account = $1 WHERE id = $2 AND google_account IS NULL",
+                        {subject, playerId}, true);
+    if (up.uniqueViolation()) return LinkOutcome::LinkedToOtherPlayer;
+    return up.affected() > 0 ? LinkOutcome::Linked : LinkOutcome::PlayerHasOtherLink;
+}
+
+bool PostgresStorage::unlinkGoogle(const std::string& playerId) {
+    Lease c(*this);
+    return c->exec("UPDATE players SET google_account = NULL WHERE id = $1 AND google_account IS NOT NULL",
+                   {playerId})
+               .affected() > 0;
+}
+
+std::optional<PlayerRecord> PostgresStorage::findPlayer(const std::string& playerId) {
+    Lease c(*this);
+    Result q = c->exec("SELECT id, display_name, google_account, created_at FROM players WHERE id = $1", {playerId});
+    if (q.rows() == 0) return std::nullopt;
+    return PlayerRecord{q.text(0, 0), q.optText(0, 1), q.optText(0, 2), q.i64(0, 3)};
+}
+
+NameOutcome PostgresStorage::setDisplayName(const std::string& playerId, const std::string& name,
+                                            const std::string& key) {
+    Lease c(*this);
+    Result up = c->exec("UPDATE players SET display_name = $1, name_key = $2 WHERE id = $3", {name, key, playerId},
+                        true);
+    if (up.uniqueViolation()) return NameOutcome::Taken;
+    return up.affected() > 0 ? NameOutcome::Set : NameOutcome::NoSuchPlayer;
+}
+
+void PostgresStorage::createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
+                                    std::int64_t expiresAtMs) {
+    Lease c(*this);
+    c->exec("INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES ($1, $2, $3, $4)",
+            {tokenHash, playerId, num(nowMs), num(expiresAtMs)});
+}
+
+std::optional<SessionRecord> PostgresStorage::findSession(const std::string& tokenHash) {
+    Lease c(*this);
+    Result q = c->exec("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1", {tokenHash});
+    if (q.rows() == 0) return std::nullopt;
+    return SessionRecord{q.text(0, 0), q.i64(0, 1)};
+}
+
+void PostgresStorage::purgeExpired(std::int64_t nowMs) {
+    Lease c(*this);
+    c->exec("DELETE FROM sessions WHERE expires_at <= $1", {num(nowMs)});
+    c->exec("DELETE FROM used_auth_codes WHERE expires_at <= $1", {num(nowMs)});
+}
+
+std::map<std::string, std::string> PostgresStorage::getUserData(const std::string& playerId) {
+    Lease c(*this);
+    Result q = c->exec("SELECT key, value FROM user_data WHERE player_id = $1", {playerId});
+    std::map<std::string, std::string> out;
+    for (int i = 0; i < q.rows(); ++i) out.emplace(q.text(i, 0), q.text(i, 1));
+    return out;
+}
+
+UpdateOutcome PostgresStorage::updateUserData(const std::string& playerId,
+                                              const std::map<std::string, std::string>& data, std::size_t maxKeys,
+                                              std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c);
+    // The player's row lock orders concurrent updates, so the key count below stays exact.
+    c->exec("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {playerId});
+    auto held = static_cast<std::size_t>(
+        c->exec("SELECT COUNT(*) FROM user_data WHERE player_id = $1", {playerId}).i64(0, 0));
+    std::size_t added = 0;
+    for (const auto& [key, value] : data) {
+        added += c->exec("SELECT 1 FROM user_data WHERE player_id = $1 AND key = $2", {playerId, key}).rows() == 0;
+    }
+    if (held + added > maxKeys) return UpdateOutcome::TooManyKeys;
+    for (const auto& [key, value] : data) {
+        c->exec(
+            "INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at",
+            {playerId, key, value, num(nowMs)});
+    }
+    tx.commit();
+    return UpdateOutcome::Updated;
+}
+
+std::vector<Statistic> PostgresStorage::getStatistics(const std::string& playerId) {
+    Lease c(*this);
+    Result q = c->exec("SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name", {playerId});
+    std::vector<Statistic> out;
+    for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.i64(i, 1)});
+    return out;
+}
+
+int PostgresStorage::createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
+                                              std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c);
+    int made = 0;
+    for (const auto& name : names) {
+        made += static_cast<int>(c->exec("INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, 0, $3) "
+                                         "ON CONFLICT (player_id, name) DO NOTHING",
+                                         {playerId, name, num(nowMs)})
+                                     .affected());
+    }
+    tx.commit();
+    return made;
+}
+
+bool PostgresStorage::setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
+                                        std::int64_t points, const std::string& timeName, std::int64_t time,
+                                        std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c);
+    c->exec("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {playerId});
+    Result q = c->exec("SELECT value FROM statistics WHERE player_id = $1 AND name = $2", {playerId, pointsName});
+    if (q.rows() > 0 && q.i64(0, 0) >= points) return false;
+    for (auto [name, value] : {std::pair{&pointsName, points}, std::pair{&timeName, time}}) {
+        c->exec(
+            "INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, $3, $4) "
+            "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = excluded.set_at",
+            {playerId, *name, num(value), num(nowMs)});
+    }
+    tx.commit();
+    return true;
+}
+
+std::vector<LeaderboardRow> PostgresStorage::leaderboardTop(const std::string& statistic, std::int64_t start,
+                                                            int count) {
+    Lease c(*this);
+    Result q = c->exec(
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "WHERE s.name = $1 ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT $2 OFFSET $3",
+        {statistic, num(count), num(start)});
+    std::vector<LeaderboardRow> out;
+    for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.optText(i, 1), start + i, q.i64(i, 2)});
+    return out;
+}
+
+std::vector<LeaderboardRow> PostgresStorage::leaderboardAround(const std::string& statistic,
+                                                               const std::string& playerId, int count) {
+    Lease c(*this);
+    Tx tx(*c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");  // one snapshot for rank and rows
+    Result me = c->exec(
+        "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id = s.player_id "
+        "WHERE s.player_id = $1 AND s.name = $2",
+        {playerId, statistic});
+    if (me.rows() == 0) return {};
+    std::int64_t value = me.i64(0, 0), setAt = me.i64(0, 1);
+    std::optional<std::string> name = me.optText(0, 2);
+    std::int64_t rank =
+        c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2", {statistic, num(value)}).i64(0, 0) +
+        c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 "
+                "AND (set_at < $3 OR (set_at = $3 AND player_id < $4))",
+                {statistic, num(value), num(setAt), playerId})
+            .i64(0, 0);
+    std::int64_t others = count - 1;
+    auto rows = [&](const char* sql) {
+        Result q = c->exec(sql, {statistic, num(value), num(setAt), playerId, num(others)});
+        std::vector<LeaderboardRow> out;
+        for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.optText(i, 1), 0, q.i64(i, 2)});
+        return out;
+    };
+    auto before = rows(
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "WHERE s.name = $1 AND s.value >= $2 "
+        "AND (s.value > $2 OR s.set_at < $3 OR (s.set_at = $3 AND s.player_id < $4)) "
+        "ORDER BY s.value ASC, s.set_at DESC, s.player_id DESC LIMIT $5");
+    auto after = rows(
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "WHERE s.name = $1 AND s.value <= $2 "
+        "AND (s.value < $2 OR s.set_at > $3 OR (s.set_at = $3 AND s.player_id > $4)) "
+        "ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT $5");
+    tx.commit();
+    std::size_t nb = std::min(before.size(), static_cast<std::size_t>(others / 2));
+    std::size_t na = std::min(after.size(), static_cast<std::size_t>(others) - nb);
+    nb = std::min(before.size(), static_cast<std::size_t>(others) - na);
+    std::vector<LeaderboardRow> out;
+    for (std::size_t i = nb; i > 0; --i) out.push_back(before[i - 1]);
+    out.push_back({playerId, name, 0, value});
+    for (std::size_t i = 0; i < na; ++i) out.push_back(after[i]);
+    std::int64_t pos = rank - static_cast<std::int64_t>(nb);
+    for (auto& row : out) row.position = pos++;
+    return out;
+}
+
+bool PostgresStorage::consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) {
+    Lease c(*this);
+    return c->exec("INSERT INTO used_auth_codes (code_id, expires_at) VALUES ($1, $2) ON CONFLICT (code_id) DO NOTHING",
+                   {codeId, num(expiresAtMs)})
+               .affected() == 1;
+}
+
+void PostgresStorage::addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
+                                     std::int64_t nowMs) {
+    Lease c(*this);
+    c->exec("INSERT INTO player_events (player_id, name, body, created_at) VALUES ($1, $2, $3, $4)",
+            {playerId, name, body, num(nowMs)});
+}
+
+std::size_t PostgresStorage::storeBugReports(const std::vector<BugReportRecord>& reports,
+                                             const std::optional<std::string>& playerId, std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c);
+    for (const auto& r : reports) {
+        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' + r.message + '\x1f' +
+                                       r.stackTrace + '\x1f' + r.date);
+        c->exec(
+            "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, message, stack_trace, "
+            "date) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (digest) DO NOTHING",
+            {digest, num(nowMs), playerId, r.version, r.userId, r.type, r.message, r.stackTrace, r.date});
+    }
+    tx.commit();
+    return reports.size();
+}
+
+std::size_t PostgresStorage::bugReportCount() {
+    Lease c(*this);
+    return static_cast<std::size_t>(c->exec("SELECT COUNT(*) FROM bug_reports").i64(0, 0));
+}
+
+void PostgresStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
+    Lease c(*this);
+    Tx tx(*c);
+    for (const auto& p : players) {
+        std::optional<std::string> key;
+        if (p.displayName) {
+            key = *p.displayName;
+            for (char& ch : *key) {
+                if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+            }
+        }
+        c->exec("INSERT INTO players (id, display_name, name_key, created_at) VALUES ($1, $2, $3, $4)",
+                {p.id, p.displayName, key, num(nowMs)});
+        if (p.deviceId) {
+            c->exec("INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, $2, $3, $4)",
+                    {*p.deviceId, p.id, p.secretHash, num(nowMs)});
+        }
+        for (const auto& s : p.statistics) {
+            c->exec("INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, $3, $4)",
+                    {p.id, s.name, num(s.value), num(nowMs)});
+        }
+        for (const auto& [k, v] : p.userData) {
+            c->exec("INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4)",
+                    {p.id, k, v, num(nowMs)});
+        }
+    }
+    tx.commit();
+}
+
+std::shared_ptr<Storage> openPostgresStorage(const std::string& url) { return std::make_shared<PostgresStorage>(url); }
 
 }  // namespace lapida::server

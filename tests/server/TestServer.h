@@ -54,8 +54,9 @@ struct Reply {
 
 class TestServer {
 public:
-    /// Starts with `tweak` applied to the settings. Rate limits are off unless `tweak` turns them on.
-    explicit TestServer(std::function<void(ServerSettings&)> tweak = {}) {
+    /// Starts with `tweak` applied to the settings, over `storage` (a fresh SQLite file when
+    /// null). Rate limits are off unless `tweak` turns them on.
+    explicit TestServer(std::function<void(ServerSettings&)> tweak = {}, std::shared_ptr<Storage> storage = nullptr) {
         ServerOptions o;
         o.settings.rateLimit.enabled = false;
         o.settings.accessLog = true;
@@ -76,7 +77,7 @@ public:
             std::lock_guard lock(logMutex_);
             logLines_.push_back(line);
         };
-        storage_ = std::make_shared<SqliteStorage>(dir_.path() / "backend.db");
+        storage_ = storage ? std::move(storage) : std::make_shared<SqliteStorage>(dir_.path() / "backend.db");
         server_ = std::make_unique<BackendServer>(storage_, std::move(o));
         port_ = server_->bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_->serve(); });
@@ -88,7 +89,7 @@ public:
     }
 
     int port() const { return port_; }
-    SqliteStorage& storage() { return *storage_; }
+    Storage& storage() { return *storage_; }
     const ServerSettings& settings() const { return settings_; }
     const std::filesystem::path& dir() const { return dir_.path(); }
     /// Moves the server's clock forward.
@@ -160,7 +161,7 @@ public:
 private:
     TempDir dir_;
     ServerSettings settings_;
-    std::shared_ptr<SqliteStorage> storage_;
+    std::shared_ptr<Storage> storage_;
     std::unique_ptr<BackendServer> server_;
     std::thread thread_;
     int port_ = 0;

@@ -1,10 +1,13 @@
-// The SQLite back end directly: migrations, concurrent claims, leaderboard order and windows.
+// The storage back ends directly, each test run on SQLite and on PostgreSQL: migrations,
+// concurrent claims, unique names and links, leaderboard order and windows, records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
+#include "TestPostgres.h"
 #include "TestServer.h"
+#include "server/PostgresStorage.h"
 #include "server/SqliteStorage.h"
 
 namespace lapida::server {
@@ -12,17 +15,38 @@ namespace {
 
 using test::TempDir;
 
-TEST(SqliteStorage, MigratesOnceAndKeepsDataAcrossReopen) {
-    TempDir dir;
-    auto path = dir.path() / "db.sqlite";
+// Opens the same database again each time it is called.
+class StorageTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql") {
+            auto& pg = test::TestPostgres::shared();
+            if (!pg.available()) GTEST_SKIP() << pg.reason();
+            url_ = pg.newDatabase();
+        } else {
+            url_ = "sqlite:" + (dir_.path() / "db.sqlite").string();
+        }
+    }
+    std::shared_ptr<Storage> open() { return openStorage(url_); }
+
+    TempDir dir_;
+    std::string url_;
+};
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, StorageTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(StorageTest, MigratesOnceAndKeepsDataAcrossReopen) {
     {
-        SqliteStorage s(path);
+        auto sp = open();
+        Storage& s = *sp;
         EXPECT_EQ(s.schemaVersion(), 1);
         auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
         EXPECT_TRUE(claim.created);
         EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
     }
-    SqliteStorage again(path);
+    auto againPtr = open();
+    Storage& again = *againPtr;
     EXPECT_EQ(again.schemaVersion(), 1);
     EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
     auto claim = again.claimDevice("dev", "other", "P2", true, 6);
@@ -33,9 +57,9 @@ TEST(SqliteStorage, MigratesOnceAndKeepsDataAcrossReopen) {
     EXPECT_FALSE(again.findPlayer("P3"));
 }
 
-TEST(SqliteStorage, ConcurrentFirstLoginsOfOneDeviceMakeOneAccount) {
-    TempDir dir;
-    SqliteStorage s(dir.path() / "db.sqlite");
+TEST_P(StorageTest, ConcurrentFirstLoginsOfOneDeviceMakeOneAccount) {
+    auto sp = open();
+    Storage& s = *sp;
     std::vector<std::thread> threads;
     std::mutex m;
     std::set<std::string> players;
@@ -53,9 +77,9 @@ TEST(SqliteStorage, ConcurrentFirstLoginsOfOneDeviceMakeOneAccount) {
     EXPECT_EQ(created, 1);
 }
 
-TEST(SqliteStorage, NamesAndLinksStayUnique) {
-    TempDir dir;
-    SqliteStorage s(dir.path() / "db.sqlite");
+TEST_P(StorageTest, NamesAndLinksStayUnique) {
+    auto sp = open();
+    Storage& s = *sp;
     s.claimDevice("d1", "h", "P1", true, 1);
     s.claimDevice("d2", "h", "P2", true, 1);
     EXPECT_EQ(s.setDisplayName("P1", "Ana", "ana"), NameOutcome::Set);
@@ -73,9 +97,9 @@ TEST(SqliteStorage, NamesAndLinksStayUnique) {
 }
 
 // Builds a board with many ties and checks every window against the order worked out here.
-TEST(SqliteStorage, LeaderboardWindowsMatchTheFullOrder) {
-    TempDir dir;
-    SqliteStorage s(dir.path() / "db.sqlite");
+TEST_P(StorageTest, LeaderboardWindowsMatchTheFullOrder) {
+    auto sp = open();
+    Storage& s = *sp;
     std::vector<SeedPlayer> seed;
     struct Entry {
         std::int64_t value, setAt;
@@ -150,9 +174,9 @@ TEST(SqliteStorage, LeaderboardQueriesReadTheIndexInOrder) {
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "no sort step:\n" << plan;
 }
 
-TEST(SqliteStorage, RecordsKeepTheBetterPointsWithTheirTime) {
-    TempDir dir;
-    SqliteStorage s(dir.path() / "db.sqlite");
+TEST_P(StorageTest, RecordsKeepTheBetterPointsWithTheirTime) {
+    auto sp = open();
+    Storage& s = *sp;
     s.claimDevice("d", "h", "P1", true, 1);
     EXPECT_EQ(s.createStatisticsIfAbsent("P1", {"Map1_Puntuation", "Map1_Time"}, 1), 2);
     EXPECT_TRUE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 30, 2));
