@@ -4,7 +4,10 @@
 #include <iostream>
 #include <thread>
 
+#include "app/Bot.h"
+#include "app/RunSummary.h"
 #include "content/ArtSprites.h"
+#include "content/Bootstrap.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
 #include "platform/audio/AudioSystem.h"
@@ -12,6 +15,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/pathfinding/PathServiceHost.h"
+#include "platform/services/OnlineServices.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/render/Renderer.h"
@@ -87,23 +92,62 @@ int runGame(const AppOptions& opt) {
         std::cerr << "\n";
         return 2;
     }
+
+    // The backend (embedded unless an address is given), the ads stand-in's frame step.
+    std::unique_ptr<services::OnlineServices> online;
+    try {
+        online = std::make_unique<services::OnlineServices>(services::OnlineOptions{
+            opt.backend, Application::dataDir(), Application::assetsDir() / "online", "LAPIDA"});
+        online->attach(engine);
+    } catch (const std::exception& e) {
+        Log::error(std::string("Online services could not start: ") + e.what());
+    }
+
+    // Headless runs compute paths in the frame so that a seeded run repeats exactly.
+    PathServiceHost::defaultMode = opt.headless ? PathServiceMode::Deterministic : PathServiceMode::Worker;
+
+    // A direct start in a scene gets what the start-up scene would have left alive.
+    if (first != content::firstSceneName()) {
+        try {
+            content::createProfile(engine, opt.profile.empty() ? std::nullopt
+                                                               : std::optional<std::filesystem::path>(opt.profile));
+        } catch (const std::exception& e) {
+            std::cerr << "lapida: " << e.what() << "\n";
+            return 2;
+        }
+    }
     engine.loadScene(first);
+
+    std::unique_ptr<Bot> bot;
+    if (opt.bot) {
+        bot = std::make_unique<Bot>(opt.seed);
+        engine.addSystem(bot.get());
+    }
+    RunSummary summary;
 
     const float step = 1.0f / 60.0f;
     auto last = std::chrono::steady_clock::now();
     while (!engine.quitRequested()) {
         float dt = step;
+        auto begin = std::chrono::steady_clock::now();
         if (!opt.headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
+            dt = std::chrono::duration<float>(begin - last).count();
+            last = begin;
         }
         engine.runFrame(dt);
+        summary.addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        summary.observe();
         if (opt.frames && engine.frameCount() >= *opt.frames) break;
         if (opt.seconds && engine.time() >= *opt.seconds) break;
+        // The bot's run is over once its results are on screen.
+        if (opt.bot && engine.activeScene().name == "GameOver") break;
         if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
+    if (opt.bot) {
+        engine.removeSystem(bot.get());
+        std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount()) << std::endl;
+    }
     return Log::errorCount() > 0 ? 1 : 0;
 }
 

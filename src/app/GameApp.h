@@ -17,6 +17,9 @@ struct AppOptions {
     int windowWidth = 0;  ///< 0: the reference size (fitted to the display when windowed)
     int windowHeight = 0;
     std::string screenshot;  ///< PNG of the last frame, written at exit
+    bool bot = false;        ///< the autoplayer plays; a summary line is printed at exit
+    std::string profile;     ///< JSON with profile fields for a direct start in a scene
+    std::string backend;     ///< backend address; empty runs the embedded server
 };
 
 /// Reads "WxH" (e.g. "1280x640"); false for anything else or sizes outside 64..16384.

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
             return lapida::parseWindowSize(v, w, h) ? std::string() : std::string("expected WxH, e.g. 1480x740");
         });
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as a PNG at exit (also headless)");
+    cli.add_flag("--bot", opt.bot, "The autoplayer plays; prints a one-line JSON summary at exit");
+    cli.add_option("--profile", opt.profile, "Profile fields (JSON) for a direct start in a map scene")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--backend", opt.backend, "Backend address (default: an embedded server on 127.0.0.1)");
     cli.add_option("--log-level", opt.logLevel, "Console log level: info, warning, error, quiet")
         ->check(CLI::IsMember({"info", "warning", "error", "quiet"}));
     try {

@@ -1,12 +1,9 @@
 #include "content/GameScene.h"
 
-#include "content/MapScene.h"
+#include "content/RunScene.h"
 
 namespace lapida::content {
 
-void buildGameScene(Engine& engine) {
-    const MapInfo map = buildSceneMap(engine, "Mapa3");
-    addOverviewCamera(engine, map);
-}
+void buildGameScene(Engine& engine) { buildRunScene(engine, {"Mapa3", "ambience_graveyard"}); }
 
 }  // namespace lapida::content

@@ -1,12 +1,9 @@
 #include "content/Mapa1Scene.h"
 
-#include "content/MapScene.h"
+#include "content/RunScene.h"
 
 namespace lapida::content {
 
-void buildMapa1Scene(Engine& engine) {
-    const MapInfo map = buildSceneMap(engine, "Mapa1");
-    addOverviewCamera(engine, map);
-}
+void buildMapa1Scene(Engine& engine) { buildRunScene(engine, {"Mapa1", "ambience_house"}); }
 
 }  // namespace lapida::content

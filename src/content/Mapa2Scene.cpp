@@ -1,12 +1,9 @@
 #include "content/Mapa2Scene.h"
 
-#include "content/MapScene.h"
+#include "content/RunScene.h"
 
 namespace lapida::content {
 
-void buildMapa2Scene(Engine& engine) {
-    const MapInfo map = buildSceneMap(engine, "Mapa2");
-    addOverviewCamera(engine, map);
-}
+void buildMapa2Scene(Engine& engine) { buildRunScene(engine, {"Mapa2", "ambience_restaurant"}); }
 
 }  // namespace lapida::content

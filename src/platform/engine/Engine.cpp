@@ -40,11 +40,16 @@ Engine::~Engine() {
     // Routine frames may hold references into objects: end them first.
     routines_.clear();
     invocations_.clear();
-    for (auto* scene : {&current_, &persistent_})
+    // Every object is told it goes (onDisable, onDestroy), as at a scene change, so nothing that
+    // outlives the engine (single instances, static events) keeps pointing into it.
+    for (auto* scene : {&current_, &persistent_}) {
+        std::vector<Ref<GameObject>> roots;
         for (auto& o : scene->objects)
-            for (auto& c : o->components_) {
-                c->destroyed_ = true;
-            }
+            if (!o->parent_) roots.emplace_back(o.get());
+        for (auto& r : roots)
+            if (GameObject* o = r.get()) destroyNow(o);
+    }
+    routines_.clear();
     components_.clear();
     pendingStart_.clear();
     current_.objects.clear();

@@ -1,11 +1,17 @@
 #include "platform/pathfinding/Seeker.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/pathfinding/PathServiceHost.h"
 
 namespace lapida {
 
 void Seeker::setService(PathService& service) {
     requester_ = PathRequester(service);
+}
+
+void Seeker::awake() {
+    if (!requester_.valid())
+        if (PathServiceHost* host = PathServiceHost::current()) setService(host->service());
 }
 
 bool Seeker::startPath(Vec2 from, Vec2 to, PathCallback callback) {

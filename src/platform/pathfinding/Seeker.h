@@ -27,6 +27,8 @@ class Seeker : public Component {
     /// Drops the outstanding requests; their callbacks will not run.
     void cancelCurrentPath() { requester_.cancel(); }
 
+    /// Binds to the scene's path service host when nothing was bound by hand.
+    void awake() override;
     void onDisable() override { requester_.cancel(); }
     void onDestroy() override { requester_.reset(); }
 

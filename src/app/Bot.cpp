@@ -1,0 +1,169 @@
+#include "app/Bot.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/ControladorNivel1.h"
+#include "core/Pull.h"
+#include "enemies/ComportamientoEsqueleto.h"
+#include "enemies/ComportamientoRange.h"
+#include "enemies/ControladorLapida.h"
+#include "platform/input/Input.h"
+#include "platform/input/DynamicJoystick.h"
+#include "platform/input/FixedJoystick.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Physics2D.h"
+#include "profile/DatosJugador.h"
+
+namespace lapida {
+namespace {
+
+constexpr float kThreatRadius = 7.0f;   // zombies nearer than this push the bot away
+constexpr float kPanicRadius = 1.4f;    // this close, a dash is worth a charge
+constexpr float kProbe = 3.0f;          // how far ahead walls are felt
+constexpr int kDirections = 16;
+
+template <class T>
+std::vector<Vec2> activePositions(const std::vector<T*>& list) {
+    std::vector<Vec2> out;
+    out.reserve(list.size());
+    for (T* t : list)
+        if (t->gameObject().activeInHierarchy()) out.push_back(t->transform().position().xy());
+    return out;
+}
+
+}  // namespace
+
+float Bot::clearance(Vec2 from, Vec2 dir, float maxDist) const {
+    RaycastHit2D hit = Physics2D::raycast(from, dir, maxDist, layerBit(layers::Wall));
+    return hit ? hit.distance : maxDist;
+}
+
+void Bot::handleRevivePanel() {
+    GameObject* panel = Engine::get().find("PanelRevivir");
+    if (!panel) {
+        adRequested_ = false;
+        panelSince_ = -1;
+        return;
+    }
+    auto* ctl = Engine::get().findObjectOfType<ControladorNivel1>();
+    if (!ctl) return;
+    double now = Engine::get().unscaledTime();
+    if (panelSince_ < 0) panelSince_ = now;
+    // A player looks at the panel for a moment, then takes the ad (coins if it has them).
+    if (now - panelSince_ < 1.0) return;
+    if (!adRequested_) {
+        adRequested_ = true;
+        if (DatosJugador::Dj && DatosJugador::Dj->monedas > ctl->PRECIOVIDA) ctl->comprarVida();
+        else ctl->ShowRewardedAd();
+    } else if (now - panelSince_ > 12.0) {
+        ctl->acabarPartida();
+    }
+}
+
+Vec2 Bot::chooseAim(Vec2 pos) {
+    Pull* pull = Engine::get().findObjectOfType<Pull>();
+    if (!pull) return {};
+    float best = std::numeric_limits<float>::max();
+    Vec2 aim{};
+    auto consider = [&](Vec2 p) {
+        float d = Vec2::distance(p, pos);
+        if (d > 9.0f || d >= best) return;
+        Vec2 dir = (p - pos).normalized();
+        if (clearance(pos, dir, d) < d - 0.05f) return;  // a wall in between
+        best = d;
+        aim = dir;
+    };
+    for (Vec2 p : activePositions(pull->esqueUsados)) consider(p);
+    for (Vec2 p : activePositions(pull->rangeUsados)) consider(p);
+    return aim;
+}
+
+Vec2 Bot::chooseMove(Vec2 pos) {
+    Pull* pull = Engine::get().findObjectOfType<Pull>();
+    std::vector<Vec2> threats;
+    if (pull) {
+        threats = activePositions(pull->esqueUsados);
+        for (Vec2 p : activePositions(pull->rangeUsados)) threats.push_back(p);
+    }
+    Vec2 away{};
+    float nearest = std::numeric_limits<float>::max();
+    for (Vec2 z : threats) {
+        Vec2 d = pos - z;
+        float l = d.length();
+        nearest = std::min(nearest, l);
+        if (l < kThreatRadius && l > 1e-3f) away += d / (l * l);
+    }
+    double now = Engine::get().time();
+    bool calm = away.sqrLength() < 1e-4f;
+    if (now > wanderUntil_ || Vec2::distance(pos, wanderGoal_) < 1.0f) {
+        wanderGoal_ = {rng_.range(-9.0f, 9.0f), rng_.range(-9.0f, 9.0f)};
+        wanderUntil_ = now + 5.0;
+    }
+    Vec2 goal = calm ? (wanderGoal_ - pos).normalized() : away.normalized();
+    // Tombstones are dug out when nothing is close.
+    if (pull && nearest > 3.5f) {
+        float bestL = 12.0f;
+        for (auto* l : pull->lapidasUsadas) {
+            Vec2 lp = l->transform().position().xy();
+            float d = Vec2::distance(lp, pos);
+            if (d < bestL) {
+                bestL = d;
+                goal = (lp - pos).normalized();
+            }
+        }
+    }
+
+    Vec2 bestDir{};
+    float bestScore = -std::numeric_limits<float>::max();
+    for (int i = 0; i < kDirections; ++i) {
+        Vec2 dir = Vec2::fromAngleDeg(360.0f * static_cast<float>(i) / kDirections);
+        float room = clearance(pos, dir, kProbe);
+        float score = Vec2::dot(dir, goal) + 0.6f * room / kProbe;
+        if (room < 0.6f) score -= 2.0f;
+        for (Vec2 z : threats) {
+            Vec2 toZ = z - pos;
+            float l = toZ.length();
+            if (l < 2.5f && l > 1e-3f) score -= 1.5f * std::max(0.0f, Vec2::dot(dir, toZ / l)) * (2.5f - l);
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            bestDir = dir;
+        }
+    }
+
+    // Cornered: spend a dash charge (aim stick released for two frames first, as a player would).
+    if (dashCooldownFrames_ > 0) --dashCooldownFrames_;
+    if (nearest < kPanicRadius && dashCooldownFrames_ == 0) {
+        holdAimOffFrames_ = 3;
+        dashCooldownFrames_ = 45;
+    }
+    return bestDir;
+}
+
+void Bot::frameStart() {
+    Engine& e = Engine::get();
+    auto* mov = e.findObjectOfType<DynamicJoystick>();
+    auto* aim = e.findObjectOfType<FixedJoystick>();
+    handleRevivePanel();
+    GameObject* pers = ControladorNivel1::pers;
+    if (!pers || !pers->alive() || !mov) {
+        Input::setExtraTouches(0);
+        return;
+    }
+    Vec2 pos = pers->transform().position().xy();
+    Vec2 m = chooseMove(pos);
+    mov->setOverride(m);
+    Vec2 a{};
+    int touches = 1;
+    if (holdAimOffFrames_ > 0) {
+        --holdAimOffFrames_;
+        if (holdAimOffFrames_ == 0) touches = 2;  // the second finger lands once the aim was idle
+    } else {
+        a = chooseAim(pos);
+    }
+    if (aim) aim->setOverride(a);
+    Input::setExtraTouches(touches);
+}
+
+}  // namespace lapida

@@ -1,0 +1,33 @@
+#pragma once
+// The autoplayer: drives the sticks and the dash the way a player's fingers would. It only sees
+// what a player sees on screen (positions of the character, enemies, items and walls) and only
+// acts through the sticks, the finger count and the on-screen buttons.
+#include <cstdint>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Random.h"
+
+namespace lapida {
+
+class Bot : public EngineSystem {
+public:
+    explicit Bot(std::uint64_t seed) : rng_(seed ^ 0xB07B07ull) {}
+    void frameStart() override;
+
+private:
+    Vec2 chooseMove(Vec2 pos);
+    Vec2 chooseAim(Vec2 pos);
+    float clearance(Vec2 from, Vec2 dir, float maxDist) const;
+    void handleRevivePanel();
+
+    Random rng_;
+    Vec2 wanderGoal_{};
+    double wanderUntil_ = -1;
+    int dashCooldownFrames_ = 0;
+    int holdAimOffFrames_ = 0;
+    bool adRequested_ = false;
+    double panelSince_ = -1;
+};
+
+}  // namespace lapida

@@ -1,0 +1,21 @@
+#pragma once
+// What a headless run prints at exit: one JSON line with the run's numbers and frame timings.
+#include <string>
+#include <vector>
+
+namespace lapida {
+
+class RunSummary {
+public:
+    /// Wall-clock milliseconds one frame took to compute.
+    void addFrame(double ms) { frameMs_.push_back(ms); }
+    /// Called every frame: keeps the score while a keeper exists (it is retired at the end).
+    void observe();
+    std::string json(const std::string& scene, unsigned long long seed, double seconds, long long frames) const;
+
+private:
+    std::vector<double> frameMs_;
+    int points_ = 0;
+};
+
+}  // namespace lapida

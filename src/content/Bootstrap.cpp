@@ -1,0 +1,63 @@
+#include "content/Bootstrap.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "profile/DatosJugador.h"
+
+namespace lapida::content {
+
+namespace {
+
+void loadProfileFields(DatosJugador& dj, const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("profile file " + file.string() + " cannot be opened");
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("profile file " + file.string() + " is not valid JSON: " + e.what());
+    }
+    if (!j.is_object()) throw std::runtime_error("profile file " + file.string() + " must hold a JSON object");
+    auto readInt = [&](const char* key, int& field) {
+        if (!j.contains(key)) return;
+        if (!j[key].is_number_integer()) throw std::runtime_error("profile file " + file.string() + ": " + key + " must be an integer");
+        field = j[key].get<int>();
+    };
+    auto readBool = [&](const char* key, bool& field) {
+        if (!j.contains(key)) return;
+        if (!j[key].is_boolean()) throw std::runtime_error("profile file " + file.string() + ": " + key + " must be true or false");
+        field = j[key].get<bool>();
+    };
+    readInt("monedas", dj.monedas);
+    readInt("RamaB", dj.RamaB);
+    readInt("RamaE", dj.RamaE);
+    readInt("RamaL", dj.RamaL);
+    readInt("RamaR", dj.RamaR);
+    readInt("RamaEs", dj.RamaEs);
+    readInt("RamaV", dj.RamaV);
+    readInt("RamaBom", dj.RamaBom);
+    readInt("gradoMultiplicador", dj.gradoMultiplicador);
+    readInt("cantidadMultiplicador", dj.cantidadMultiplicador);
+    readBool("recompensaDiaria", dj.recompensaDiaria);
+    readBool("firstGame", dj.firstGame);
+    readInt("map1_Puntuation", dj.map1_Puntuation);
+    readInt("map1_Time", dj.map1_Time);
+    readInt("map2_Puntuation", dj.map2_Puntuation);
+    readInt("map2_Time", dj.map2_Time);
+    if (j.contains("username") && j["username"].is_string()) dj.username = j["username"].get<std::string>();
+}
+
+}  // namespace
+
+GameObject& createProfile(Engine& engine, const std::optional<std::filesystem::path>& profileJson) {
+    GameObject& o = engine.createObject("DatosJugador");
+    auto& dj = o.addComponent<DatosJugador>();
+    engine.dontDestroyOnLoad(&o);
+    if (profileJson) loadProfileFields(dj, *profileJson);
+    return o;
+}
+
+}  // namespace lapida::content

@@ -1,0 +1,115 @@
+#include "content/RunScene.h"
+
+#include "content/RunHud.h"
+#include "content/RunTemplates.h"
+#include "content/RunValues.h"
+#include "platform/ui/Text.h"
+#include "core/ControladorNivel1.h"
+#include "core/Pull.h"
+#include "enemies/GeneracionEnemigos.h"
+#include "enemies/IniCanvas.h"
+#include "enemies/PathFinfingPrio.h"
+#include "pickups/puntuacionEscena.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/engine/Application.h"
+#include "content/MapScene.h"
+#include "platform/pathfinding/PathServiceHost.h"
+#include "platform/render/Camera.h"
+#include "player/Movimiento_personaje.h"
+#include "sound/gamePlaySoundController.h"
+
+namespace lapida::content {
+using namespace run;
+
+namespace {
+
+void buildSounds(Engine& e, const MapSceneSpec& spec) {
+    // Clips, loop flags and full volumes of the eleven run sounds, in the controller's order.
+    struct Fuente {
+        const char* clip;
+        bool loop;
+        float volumen;
+    };
+    const Fuente fuentes[11] = {
+        {"horde_loop", true, 0.8f},   {nullptr, true, 0.45f},        {"shot", false, 0.5f},
+        {"bomb_explosion", false, 0.9f}, {"flamethrower_loop", true, 0.6f}, {"explosive_bullet_explosion", false, 0.7f},
+        {"death", false, 0.9f},       {"hit", false, 0.8f},          {"pickup", false, 0.7f},
+        {"digging", false, 0.8f},     {"shield_hit", false, 0.7f},
+    };
+    GameObject& o = e.createObject("gamePlaySoundController");
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 11; ++i) {
+        auto& s = o.addComponent<AudioSource>();
+        s.clip = fuentes[i].clip ? fuentes[i].clip : spec.ambienceClip;
+        s.loop = fuentes[i].loop;
+        s.volume = fuentes[i].volumen;
+        sources.push_back(&s);
+    }
+    auto& ctl = o.addComponent<gamePlaySoundController>();
+    ctl.audioSources = std::move(sources);
+}
+
+}  // namespace
+
+void buildRunScene(Engine& e, const MapSceneSpec& spec) {
+    MapInfo map = buildSceneMap(e, spec.mapFile);
+    e.createObject("PathService").addComponent<PathServiceHost>(map.grid);
+
+    GameObject& cam = e.createObject("Main Camera");
+    cam.transform().setPosition(Vec3{map.playerStart, -10});
+    auto& camera = cam.addComponent<Camera>();
+    camera.orthographicSize = kCamaraAltoMitad;
+    auto& follow = cam.addComponent<ControladorCamara>();
+    follow.smoothSpeed = kCamaraSuavizado;
+    follow.offset = {0, 0, -10};
+
+    RunHud hud = buildRunHud(e);
+
+    GameObject& keeperObj = e.createObject("Puntuacion");
+    auto& keeper = keeperObj.addComponent<puntuacionEscena>();
+    keeper.countText = hud.score;
+
+    e.createObject("PathFinfingPrio").addComponent<PathFinfingPrio>();
+
+    GameObject& pullObj = e.createObject("Pull");
+    auto& pull = pullObj.addComponent<Pull>();
+    pull.esqueleto = zombieTemplate();
+    pull.numeroEsquePull = kStockZombies;
+    pull.numeroRangePull = kStockRange;
+    pull.numeroLapidasPull = kStockLapidas;
+    pull.numeroBalas0Pull = kStockBalas;
+    pull.numeroBalasExplosivasPull = kStockBalasExplosivas;
+    pull.numeroBalasEnemigasPull = kStockBalasEnemigas;
+    pull.maxPrio = kPrioridades;
+    pull.maxNumEsque = kMaxZombies;
+    pull.maxNumRange = kMaxRange;
+    pull.maxNumLapi = kMaxLapidas;
+
+    GameObject& genObj = e.createObject("GeneradorEnemigos");
+    auto& gen = genObj.addComponent<GeneracionEnemigos>();
+    gen.distanciaDeSpawn = kDistanciaSpawn;
+    gen.topeEnemigo = kTopeEnemigo;
+    gen.topeRange = kTopeRange;
+    gen.topeLapida = kTopeLapida;
+    gen.rangoEnemigo = kRangoEnemigo;
+    gen.rangoRange = kRangoRange;
+    gen.rangoLapida = kRangoLapida;
+    gen.pull = &pull;
+
+    e.createObject("Controller");
+
+    buildSounds(e, spec);
+
+    GameObject& ctlObj = e.createObject("ControladorNivel");
+    auto& ctl = ctlObj.addComponent<ControladorNivel1>();
+    ctl.personaje = personajeTemplate();
+    ctl.joystickMov = hud.joystickMov;
+    ctl.joystickDisp = hud.joystickDisp;
+    ctl.panel = hud.revivePanel;
+    ctl.PRECIOVIDA = kPrecioVida;
+    ctl.adUnitIdBonificadoVidaExtra = kAdUnitVidaExtra;
+    ctl.initialCharacterPosition = Vec3{map.playerStart, 0};
+    wireRevivePanel(hud, ctl);
+}
+
+}  // namespace lapida::content

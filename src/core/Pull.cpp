@@ -1,0 +1,278 @@
+#include "core/Pull.h"
+
+#include <algorithm>
+
+#include "enemies/ComportamientoEsqueleto.h"
+#include "enemies/ComportamientoRange.h"
+#include "enemies/ControladorLapida.h"
+#include "enemies/EnemyAmmo.h"
+#include "core/RunStats.h"
+#include "pickups/puntuacionEscena.h"
+#include "platform/engine/Random.h"
+#include "player/BalaExplosiva.h"
+#include "player/ControlBala0.h"
+
+namespace lapida {
+
+Pull::Configuracion Pull::confiActual = Pull::Configuracion::alto;
+Event<> Pull::CambioDificultad;
+
+namespace {
+
+template <class T>
+void quitarDeUsados(std::vector<T*>& usados, T* obj) {
+    auto it = std::find(usados.begin(), usados.end(), obj);
+    if (it != usados.end()) usados.erase(it);
+}
+
+// Moves the front of the free list to the in-use list and activates it.
+template <class T>
+T* tomar(std::deque<T*>& libres, std::vector<T*>& usados) {
+    T* obj = libres.front();
+    libres.pop_front();
+    obj->enLibres = false;
+    usados.push_back(obj);
+    obj->gameObject().setActive(true);
+    return obj;
+}
+
+template <class T>
+void colocarBala(T* b, Vec3 pos, float rotation) {
+    b->transform().setPosition(pos);
+    b->transform().setLocalRotation(rotation);
+    b->transform().setLocalRotation(b->transform().localRotation() - 90.0f);
+}
+
+}  // namespace
+
+template <class T>
+T* Pull::crear(const Prefab& p) {
+    GameObject& o = Engine::get().instantiate(p);
+    T* c = o.getComponent<T>();
+    if (!c) c = &o.addComponent<T>();
+    c->pull = this;
+    return c;
+}
+
+void Pull::start() {
+    confiActual = Configuracion::alto;
+    for (int i = 0; i < numeroEsquePull; ++i) generarEsque();
+    for (int i = 0; i < numeroLapidasPull; ++i) generarLapida();
+    for (int i = 0; i < numeroBalas0Pull; ++i) generarBala0();
+    for (int i = 0; i < numeroBalasExplosivasPull; ++i) generarBalaExplosiva();
+    for (int i = 0; i < numeroBalasEnemigasPull; ++i) generarAmmoEnemiga();
+    for (int i = 0; i < numeroRangePull; ++i) generarRange();
+    puntu = puntuacionEscena::pE;
+    invokeRepeating("limpiarEsque", 20.0f, 10.0f, [this] { limpiarEsque(); });
+}
+
+Pull::Configuracion Pull::siguienteNivel(Configuracion actual, std::size_t z) {
+    if (z >= 126 && actual != Configuracion::bajo) return Configuracion::bajo;
+    if (z <= 74 && actual != Configuracion::alto) return Configuracion::alto;
+    if (z >= 76 && z <= 124 && actual != Configuracion::medio) return Configuracion::medio;
+    return actual;
+}
+
+void Pull::update() {
+    RunStats& st = RunStats::current();
+    st.maxZombies = std::max(st.maxZombies, static_cast<int>(esqueUsados.size()));
+    st.maxRanged = std::max(st.maxRanged, static_cast<int>(rangeUsados.size()));
+    Configuracion nuevo = siguienteNivel(confiActual, esqueUsados.size());
+    if (nuevo != confiActual) {
+        confiActual = nuevo;
+        CambioDificultad.invoke();
+    }
+}
+
+// ---- creation ----
+
+ComportamientoEsqueleto* Pull::generarEsque() {
+    auto* e = crear<ComportamientoEsqueleto>(esqueleto);
+    meterPullEsque(e);
+    e->prioridad = Random::shared().range(0, maxPrio);
+    return e;
+}
+
+ComportamientoRange* Pull::generarRange() {
+    auto* e = crear<ComportamientoRange>(rangeEnemy);
+    meterPullRangeEnemy(e);
+    e->prioridad = Random::shared().range(0, maxPrio);
+    return e;
+}
+
+ControladorLapida* Pull::generarLapida() {
+    auto* l = crear<ControladorLapida>(lapida);
+    l->idLapida = contadorLapida;
+    contadorLapida += 1;
+    l->crearBarra();
+    meterPullLapida(l);
+    return l;
+}
+
+ControlBala0* Pull::generarBala0() {
+    auto* b = crear<ControlBala0>(bala0);
+    meterPullBala0(b);
+    return b;
+}
+
+BalaExplosiva* Pull::generarBalaExplosiva() {
+    auto* b = crear<BalaExplosiva>(balaExplosiva);
+    meterPullBalaExplosiva(b);
+    return b;
+}
+
+EnemyAmmo* Pull::generarAmmoEnemiga() {
+    auto* b = crear<EnemyAmmo>(balaEnemiga);
+    meterPullBalaEnemiga(b);
+    return b;
+}
+
+// ---- taking ----
+
+ComportamientoEsqueleto* Pull::sacarPullEsque(Vec3 pos, float rot) {
+    if (esqueLibres.empty()) generarEsque();
+    auto* e = tomar(esqueLibres, esqueUsados);
+    e->salirPull(pos, rot);
+    return e;
+}
+
+ComportamientoRange* Pull::sacarPullRange(Vec3 pos, float rot) {
+    if (static_cast<int>(rangeUsados.size()) >= maxNumRange) return nullptr;
+    if (rangeLibres.empty()) generarRange();
+    auto* e = tomar(rangeLibres, rangeUsados);
+    e->salirPull(pos, rot);
+    return e;
+}
+
+ControladorLapida* Pull::sacarPullLapida(Vec3 pos) {
+    if (lapidasLibres.empty()) generarLapida();
+    auto* l = tomar(lapidasLibres, lapidasUsadas);
+    l->salirPull(pos);
+    return l;
+}
+
+ControlBala0* Pull::sacarPullBala0(Vec3 pos, float rotation) {
+    if (bala0Libres.empty()) generarBala0();
+    auto* b = tomar(bala0Libres, bala0Usadas);
+    colocarBala(b, pos, rotation);
+    b->inicializar();
+    return b;
+}
+
+BalaExplosiva* Pull::sacarPullBalaExplosiva(Vec3 pos, float rotation) {
+    if (balaExplosivaLibres.empty()) generarBalaExplosiva();
+    auto* b = tomar(balaExplosivaLibres, balaExplosivaUsadas);
+    colocarBala(b, pos, rotation);
+    b->inicializar();
+    return b;
+}
+
+EnemyAmmo* Pull::sacarPullBalaEnemiga(Vec3 pos, float rotation) {
+    if (balasEnemigasLibres.empty()) generarAmmoEnemiga();
+    auto* b = tomar(balasEnemigasLibres, balasEnemigasUsadas);
+    colocarBala(b, pos, rotation);
+    return b;
+}
+
+// ---- returning: a second return of an object already free changes nothing ----
+
+void Pull::meterPullEsque(ComportamientoEsqueleto* e) {
+    if (!e || e->enLibres) return;
+    e->Restaurar();
+    quitarDeUsados(esqueUsados, e);
+    esqueLibres.push_back(e);
+    e->enLibres = true;
+    e->gameObject().setActive(false);
+}
+
+void Pull::meterPullRangeEnemy(ComportamientoRange* e) {
+    if (!e || e->enLibres) return;
+    e->Restaurar();
+    quitarDeUsados(rangeUsados, e);
+    rangeLibres.push_back(e);
+    e->enLibres = true;
+    e->gameObject().setActive(false);
+}
+
+void Pull::meterPullLapida(ControladorLapida* l) {
+    if (!l || l->enLibres) return;
+    if (l->barrala) l->barrala->setActive(false);
+    quitarDeUsados(lapidasUsadas, l);
+    lapidasLibres.push_back(l);
+    l->enLibres = true;
+    l->gameObject().setActive(false);
+}
+
+void Pull::meterPullBala0(ControlBala0* b) {
+    if (!b || b->enLibres) return;
+    b->gameObject().setActive(false);
+    quitarDeUsados(bala0Usadas, b);
+    bala0Libres.push_back(b);
+    b->enLibres = true;
+}
+
+void Pull::meterPullBalaExplosiva(BalaExplosiva* b) {
+    if (!b || b->enLibres) return;
+    b->gameObject().setActive(false);
+    quitarDeUsados(balaExplosivaUsadas, b);
+    balaExplosivaLibres.push_back(b);
+    b->enLibres = true;
+}
+
+void Pull::meterPullBalaEnemiga(EnemyAmmo* b) {
+    if (!b || b->enLibres) return;
+    b->gameObject().setActive(false);
+    quitarDeUsados(balasEnemigasUsadas, b);
+    balasEnemigasLibres.push_back(b);
+    b->enLibres = true;
+}
+
+void Pull::olvidarBalaExplosiva(BalaExplosiva* b) {
+    quitarDeUsados(balaExplosivaUsadas, b);
+    std::erase(balaExplosivaLibres, b);
+}
+
+// ---- clear-outs ----
+
+void Pull::limpiarZombies() {
+    const std::size_t n = esqueUsados.size();
+    for (std::size_t i = 0; i < n && !esqueUsados.empty(); ++i) {
+        meterPullEsque(esqueUsados.front());
+        if (puntu) puntu->sumarPuntos(1);
+    }
+}
+
+void Pull::limpiarRange() {
+    const std::size_t n = rangeUsados.size();
+    for (std::size_t i = 0; i < n && !rangeUsados.empty(); ++i) {
+        meterPullRangeEnemy(rangeUsados.front());
+        if (puntu) puntu->sumarPuntos(2);
+    }
+}
+
+void Pull::limpiarLapida() {
+    const std::size_t n = lapidasUsadas.size();
+    for (std::size_t i = 0; i < n && !lapidasUsadas.empty(); ++i) {
+        meterPullLapida(lapidasUsadas.front());
+        if (puntu) puntu->sumarPuntos(5);
+    }
+}
+
+void Pull::quitarZombies() {
+    const std::size_t n = esqueUsados.size();
+    for (std::size_t i = 0; i < n && !esqueUsados.empty(); ++i) meterPullEsque(esqueUsados.front());
+}
+
+void Pull::quitarRange() {
+    const std::size_t n = rangeUsados.size();
+    for (std::size_t i = 0; i < n && !rangeUsados.empty(); ++i) meterPullRangeEnemy(rangeUsados.front());
+}
+
+void Pull::limpiarEsque() {
+    std::vector<ComportamientoEsqueleto*> sueltos;
+    for (auto* e : esqueUsados)
+        if (!e->gameObject().activeSelf()) sueltos.push_back(e);
+    for (auto* e : sueltos) meterPullEsque(e);
+}
+
+}  // namespace lapida

@@ -1,0 +1,128 @@
+#include "player/Movimiento_personaje.h"
+
+#include <cmath>
+
+#include "enemies/RotateZombie.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/DynamicJoystick.h"
+#include "platform/input/FixedJoystick.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Animator.h"
+#include "platform/ui/Image.h"
+
+namespace lapida {
+
+void Movimiento_personaje::start() {
+    activo = true;
+    tiempoActual = 0;
+    velocidadInicial = velocidad;
+    velocidadRalentizado = velocidad * 0.5f;
+    rb = getComponent<Rigidbody2D>();
+    contadorDashes = 3;
+    coolDownDashes = 4;
+    coolDownDashesMax = 4;
+    if (GameObject* b = Engine::get().find("BarraDashes")) barraDashes = b->getComponent<Image>();
+    if (joystickMovObj) joysticMov = joystickMovObj->getComponent<DynamicJoystick>();
+    if (joystickDisObj) joystickDisparo = joystickDisObj->getComponent<FixedJoystick>();
+    lastMoveJoys = {};
+    puedoDash = true;
+}
+
+void Movimiento_personaje::update() {
+    if (!activo) return;
+    const float dt = Time::deltaTime();
+    const Vec2 a = joystickDisparo ? joystickDisparo->direction() : Vec2{};
+    const Vec2 m = joysticMov ? joysticMov->direction() : Vec2{};
+    const Vec2 zero{};
+
+    if (tiempoActual <= 0) puedoDash = true;
+    else tiempoActual -= dt;
+
+    if (puedoDash && a == zero && lastMoveJoys == zero && Input::touchCount() >= 2) {
+        prueba = true;
+        actualizarBarraDashes();
+    }
+
+    if (a != zero) {
+        transform().setRotation(RotateZombie::facingAngle(a));
+        lastMoveJoys = a;
+    } else {
+        if (m != zero) transform().setRotation(RotateZombie::facingAngle(m));
+        lastMoveJoys = zero;
+    }
+
+    if (prueba) {
+        if (contadorDashes <= 0) prueba = false;
+        else dash(m, dt);
+    }
+
+    if (contadorDashes <= 2) {
+        coolDownDashes -= dt;
+        if (coolDownDashes <= 0) {
+            contadorDashes += 1;
+            coolDownDashes = coolDownDashesMax;
+            actualizarBarraDashes();
+        }
+    }
+
+    Vec3 p = transform().position();
+    transform().setPosition(Vec3{p.x + m.x * velocidad * dt, p.y + m.y * velocidad * dt, 0.0f});
+
+    if (anim) anim->setBool("andar", m != zero);
+}
+
+void Movimiento_personaje::dash(Vec2 m, float dt) {
+    if (tiempoDash > 0) {
+        tiempoDash -= dt;
+        dashB(m, dt);
+    } else {
+        if (rb) rb->setVelocity({});
+        contadorDashes -= 1;
+        actualizarBarraDashes();
+        puedoDash = false;
+        prueba = false;
+        tiempoDash = 0.1f;
+        tiempoActual = tiempoEntreDashes;
+    }
+}
+
+void Movimiento_personaje::dashB(Vec2 m, float dt) {
+    if (rb) rb->addForce({velocidadDash * dt * m.x, velocidadDash * dt * m.y}, ForceMode2D::Impulse);
+}
+
+void Movimiento_personaje::actualizarBarraDashes() {
+    if (!barraDashes) return;
+    float sx;
+    switch (contadorDashes) {
+        case 1: sx = 1.0f / 3.0f; break;
+        case 2: sx = 2.0f / 3.0f; break;
+        case 3: sx = 1.0f; break;
+        default:
+            if (contadorDashes > 3) return;
+            sx = 0.0f;
+    }
+    Transform& t = barraDashes->transform();
+    t.setLocalScale({sx, 1.0f, t.localScale().z});
+}
+
+void Movimiento_personaje::onTriggerEnter2D(Collider2D& other) {
+    if (other.gameObject().compareTag("ralentizacion")) velocidad = velocidadRalentizado;
+}
+
+void Movimiento_personaje::onTriggerExit2D(Collider2D& other) {
+    if (other.gameObject().compareTag("ralentizacion")) velocidad = velocidadInicial;
+}
+
+void ControladorCamara::start() { personaje = Engine::get().find("Personaje(Clone)"); }
+
+void ControladorCamara::lateUpdate() {
+    if (!personaje) return;
+    Vec3 target = personaje->transform().position() + offset;
+    Vec3 cur = transform().position();
+    float t = mathf::clamp01(smoothSpeed * Time::deltaTime());
+    transform().setPosition(Vec3{cur.x + (target.x - cur.x) * t, cur.y + (target.y - cur.y) * t, cur.z + (target.z - cur.z) * t});
+}
+
+}  // namespace lapida

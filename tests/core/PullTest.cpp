@@ -1,0 +1,160 @@
+#include "core/Pull.h"
+
+#include "enemies/ComportamientoEsqueleto.h"
+#include "enemies/ComportamientoRange.h"
+#include "enemies/ControladorLapida.h"
+#include "pickups/puntuacionEscena.h"
+#include "player/ControlBala0.h"
+#include "support/GameFixture.h"
+
+namespace lapida {
+namespace {
+
+class PullTest : public testing::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        keeper = &engine.createObject("Puntuacion").addComponent<puntuacionEscena>();
+        GameObject& o = engine.createObject("Pull");
+        pull = &o.addComponent<Pull>();
+        pull->esqueleto = {"Esqueleto", [](GameObject& z) { z.addComponent<ComportamientoEsqueleto>(); }};
+        pull->rangeEnemy = {"Range", [](GameObject& z) { z.addComponent<ComportamientoRange>(); }};
+        pull->lapida = {"Lapida", [](GameObject& z) { z.addComponent<ControladorLapida>(); }};
+        pull->bala0 = {"Bala", [](GameObject& b) { b.addComponent<ControlBala0>(); }};
+        pull->numeroEsquePull = 3;
+        pull->numeroRangePull = 1;
+        pull->numeroLapidasPull = 2;
+        pull->numeroBalas0Pull = 1;
+        pull->maxPrio = 5;
+        pull->maxNumRange = 2;
+        frames(1);
+    }
+    puntuacionEscena* keeper = nullptr;
+    Pull* pull = nullptr;
+};
+
+TEST_F(PullTest, StockIsBuiltInactiveWithIdsAndPriorities) {
+    ASSERT_EQ(pull->esqueLibres.size(), 3u);
+    EXPECT_TRUE(pull->esqueUsados.empty());
+    for (auto* z : pull->esqueLibres) {
+        EXPECT_FALSE(z->gameObject().activeSelf());
+        EXPECT_EQ(z->gameObject().name(), "Esqueleto(Clone)");
+        EXPECT_GE(z->prioridad, 0);
+        EXPECT_LT(z->prioridad, 5);
+        EXPECT_EQ(z->pull, pull);
+    }
+    ASSERT_EQ(pull->lapidasLibres.size(), 2u);
+    EXPECT_EQ(pull->lapidasLibres[0]->idLapida, 0);
+    EXPECT_EQ(pull->lapidasLibres[1]->idLapida, 1);
+    for (int i = 0; i < 3; ++i) pull->sacarPullLapida({});
+    EXPECT_EQ(pull->lapidasUsadas.back()->idLapida, 2) << "ids go on for tombstones made later";
+}
+
+TEST_F(PullTest, TakeIsFifoPlacesAndGrowsByOneWhenEmpty) {
+    auto* first = pull->esqueLibres.front();
+    auto* z = pull->sacarPullEsque({1, 2, 0}, 45);
+    EXPECT_EQ(z, first);
+    EXPECT_TRUE(z->gameObject().activeSelf());
+    EXPECT_EQ(z->transform().position(), (Vec3{1, 2, 0}));
+    EXPECT_FLOAT_EQ(z->transform().rotation(), 45);
+    pull->sacarPullEsque({}, 0);
+    pull->sacarPullEsque({}, 0);
+    ASSERT_TRUE(pull->esqueLibres.empty());
+    auto* extra = pull->sacarPullEsque({3, 3, 0}, 0);
+    EXPECT_EQ(pull->esqueUsados.size(), 4u);
+    EXPECT_TRUE(pull->esqueLibres.empty()) << "grew by exactly one";
+    EXPECT_TRUE(extra->gameObject().activeSelf());
+    EXPECT_EQ(extra->transform().position(), (Vec3{3, 3, 0}));
+    pull->meterPullEsque(first);
+    EXPECT_EQ(pull->esqueLibres.back(), first) << "returned to the back";
+}
+
+TEST_F(PullTest, BulletTakeTurnsMinusNinetyDegrees) {
+    auto* b = pull->sacarPullBala0({0, 0, 0}, 30);
+    EXPECT_FLOAT_EQ(b->transform().rotation(), -60);
+}
+
+TEST_F(PullTest, ReturningTwiceKeepsTheFreeListClean) {
+    auto* a = pull->sacarPullEsque({}, 0);
+    pull->meterPullEsque(a);
+    pull->meterPullEsque(a);
+    std::size_t count = 0;
+    for (auto* z : pull->esqueLibres) count += (z == a);
+    EXPECT_EQ(count, 1u);
+    auto* x = pull->sacarPullEsque({}, 0);
+    auto* y = pull->sacarPullEsque({}, 0);
+    EXPECT_NE(x, y);
+}
+
+TEST_F(PullTest, RangedTakeStopsAtItsCap) {
+    EXPECT_NE(pull->sacarPullRange({}, 0), nullptr);
+    EXPECT_NE(pull->sacarPullRange({}, 0), nullptr) << "one below the cap still works (and grows)";
+    std::size_t libres = pull->rangeLibres.size();
+    EXPECT_EQ(pull->sacarPullRange({}, 0), nullptr);
+    EXPECT_EQ(pull->rangeUsados.size(), 2u);
+    EXPECT_EQ(pull->rangeLibres.size(), libres) << "nothing made at the cap";
+}
+
+TEST_F(PullTest, ClearOutsScoreByKind) {
+    for (int i = 0; i < 3; ++i) pull->sacarPullEsque({}, 0);
+    for (int i = 0; i < 2; ++i) pull->sacarPullLapida({});
+    pull->sacarPullRange({}, 0);
+    int calls = 0;
+    keeper->puntos = 0;
+    pull->limpiarZombies();
+    EXPECT_EQ(keeper->puntos, 3);
+    pull->limpiarLapida();
+    EXPECT_EQ(keeper->puntos, 13);
+    pull->limpiarRange();
+    EXPECT_EQ(keeper->puntos, 15);
+    pull->limpiarZombies();
+    EXPECT_EQ(keeper->puntos, 15) << "nothing in use, no points";
+    (void)calls;
+    for (int i = 0; i < 2; ++i) pull->sacarPullEsque({}, 0);
+    pull->quitarZombies();
+    EXPECT_TRUE(pull->esqueUsados.empty());
+    EXPECT_EQ(keeper->puntos, 15);
+}
+
+TEST_F(PullTest, SweepReturnsOnlyInactiveZombiesInUse) {
+    auto* a = pull->sacarPullEsque({}, 0);
+    auto* b = pull->sacarPullEsque({}, 0);
+    pull->limpiarEsque();
+    EXPECT_EQ(pull->esqueUsados.size(), 2u);
+    a->gameObject().setActive(false);
+    pull->limpiarEsque();
+    ASSERT_EQ(pull->esqueUsados.size(), 1u);
+    EXPECT_EQ(pull->esqueUsados[0], b);
+}
+
+TEST(PullDifficulty, HysteresisTable) {
+    using C = Pull::Configuracion;
+    struct Case {
+        C from;
+        std::size_t z;
+        C to;
+    };
+    const Case cases[] = {
+        {C::alto, 75, C::alto},   {C::medio, 75, C::medio}, {C::bajo, 75, C::bajo},
+        {C::alto, 76, C::medio},  {C::alto, 125, C::alto},  {C::medio, 125, C::medio},
+        {C::bajo, 125, C::bajo},  {C::medio, 126, C::bajo}, {C::alto, 200, C::bajo},
+        {C::bajo, 124, C::medio}, {C::medio, 74, C::alto},  {C::bajo, 10, C::alto},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Pull::siguienteNivel(c.from, c.z), c.to) << static_cast<int>(c.from) << " with " << c.z;
+}
+
+TEST_F(PullTest, LevelChangeRaisesTheEventOnceAfterTheValueChanged) {
+    std::vector<Pull::Configuracion> seen;
+    Pull::CambioDificultad.subscribe(this, [&] { seen.push_back(Pull::confiActual); });
+    pull->esqueleto = {"Esqueleto", [](GameObject& z) { z.addComponent<ComportamientoEsqueleto>(); }};
+    for (int i = 0; i < 200; ++i) pull->sacarPullEsque({}, 0);
+    frames(1);
+    frames(1);
+    Pull::CambioDificultad.unsubscribe(this);
+    ASSERT_EQ(seen.size(), 1u) << "straight from alto to bajo";
+    EXPECT_EQ(seen[0], Pull::Configuracion::bajo);
+}
+
+}  // namespace
+}  // namespace lapida
