@@ -86,6 +86,7 @@ public:
 
     const DrawStats& lastStats() const { return stats_; }
     SpriteAtlas& atlas() { return atlas_; }
+    TextCache* textCache() { return texts_.get(); }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
