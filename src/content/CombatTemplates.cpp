@@ -141,7 +141,9 @@ Prefab rangeEnemyTemplate() {
                 o.setLayer(layers::Enemy);
                 sprite(o, "ranged_walk_0", kOrdenRange);
                 auto& anim = o.addComponent<Animator>();
-                anim.addState("walk", {"ranged_walk_0", "ranged_walk_1", "ranged_walk_2", "ranged_walk_3"}, 6, true);
+                anim.addState("walk",
+                              {"ranged_walk_0", "ranged_walk_1", "ranged_walk_2", "ranged_walk_3"},
+                              6, true);
                 anim.addState("aim", {"ranged_idle"}, 1, true);
                 anim.bindBool("andar", "walk", "aim");
                 anim.setBool("andar", true);
@@ -204,7 +206,8 @@ Prefab lapidaTemplate() {
                 GameObject& lento = Engine::get().createObject("Ralentizacion", &o);
                 lento.setTag("ralentizacion");
                 lento.setLayer(layers::Trigger);
-                sprite(lento, "slow_area", kOrdenRalentizacion, {kRadioRalentizacion * 2, kRadioRalentizacion * 2});
+                sprite(lento, "slow_area", kOrdenRalentizacion,
+                       {kRadioRalentizacion * 2, kRadioRalentizacion * 2});
                 auto& area = lento.addComponent<CircleCollider2D>();
                 area.radius = kRadioRalentizacion;
                 area.isTrigger = true;
@@ -246,28 +249,36 @@ Prefab tumbaViejaTemplate() {
 }
 
 Prefab panelPausaTemplate() {
-    return {"MenuPausa", [](GameObject& o) {
-                o.setLayer(layers::UI);
-                o.addComponent<RectTransform>();
-                o.addComponent<Canvas>().sortingOrder = kOrdenCanvasPausa;
-                auto& menu = o.addComponent<MenuPausa>();
+    return {
+        "MenuPausa", [](GameObject& o) {
+            o.setLayer(layers::UI);
+            o.addComponent<RectTransform>();
+            o.addComponent<Canvas>().sortingOrder = kOrdenCanvasPausa;
+            auto& menu = o.addComponent<MenuPausa>();
 
-                GameObject& boton = ui::makeImage(o, "BotonPausa",
-                                                  ui::Place::at({1, 1}, kPosBotonPausa, {kLadoBotonPausa, kLadoBotonPausa}),
-                                                  "icon_pause");
-                boton.addComponent<Button>().onClick.subscribe(menu, [&menu] { menu.pausar(); });
+            GameObject& boton = ui::makeImage(
+                o, "BotonPausa",
+                ui::Place::at({1, 1}, kPosBotonPausa, {kLadoBotonPausa, kLadoBotonPausa}),
+                "icon_pause");
+            boton.addComponent<Button>().onClick.subscribe(menu, [&menu] { menu.pausar(); });
 
-                // The panel covers the whole screen, so while it shows nothing behind it (the
-                // sticks, the pause control) takes a press.
-                GameObject& panel = ui::makeImage(o, "PanelPausa", ui::Place::fill(), "", {0, 0, 0, kOscuridadPausa});
-                GameObject& ventana = ui::makeImage(panel, "Ventana", ui::Place::centre({0, 0}, kTamPanelPausa), "panel");
-                ui::makeText(ventana, "Titulo", ui::Place::at({0.5f, 1}, {0, -60}, {kTamPanelPausa.x - 40, 80}), "Pausa", 48);
-                GameObject& seguir = ui::makeButton(ventana, "BotonContinuar", ui::Place::centre({0, 10}, {380, 84}), "Continuar", 32);
-                seguir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.continuar(); });
-                GameObject& salir = ui::makeButton(ventana, "BotonSalir", ui::Place::centre({0, -100}, {380, 84}), "Salir", 32);
-                salir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.salir(); });
-                menu.menuPausa = &panel;
-            }};
+            // The panel covers the whole screen, so while it shows nothing behind it (the
+            // sticks, the pause control) takes a press.
+            GameObject& panel =
+                ui::makeImage(o, "PanelPausa", ui::Place::fill(), "", {0, 0, 0, kOscuridadPausa});
+            GameObject& ventana =
+                ui::makeImage(panel, "Ventana", ui::Place::centre({0, 0}, kTamPanelPausa), "panel");
+            ui::makeText(ventana, "Titulo",
+                         ui::Place::at({0.5f, 1}, {0, -60}, {kTamPanelPausa.x - 40, 80}), "Pausa",
+                         48);
+            GameObject& seguir = ui::makeButton(
+                ventana, "BotonContinuar", ui::Place::centre({0, 10}, {380, 84}), "Continuar", 32);
+            seguir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.continuar(); });
+            GameObject& salir = ui::makeButton(
+                ventana, "BotonSalir", ui::Place::centre({0, -100}, {380, 84}), "Salir", 32);
+            salir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.salir(); });
+            menu.menuPausa = &panel;
+        }};
 }
 
 void armarPersonaje(GameObject& personaje) {
@@ -285,7 +296,8 @@ void installCombatTemplates(Pull& pull) {
     // The character's shots act only on enemies and walls: sparing them every other overlap
     // (each other, the character they leave from, its shield, items, slowing areas) changes no
     // outcome and keeps a crowded fight cheap.
-    for (int capa : {layers::Bullet, layers::Player, layers::Shield, layers::Pickup, layers::Trigger})
+    for (int capa :
+         {layers::Bullet, layers::Player, layers::Shield, layers::Pickup, layers::Trigger})
         Physics2D::ignoreLayerCollision(layers::Bullet, capa);
 }
 

@@ -26,7 +26,8 @@ Prefab rangeEnemyTemplate();
 Prefab balaEnemigaTemplate();
 /// "Lapida": the tombstone with its spawn point and slowing area, pooled.
 Prefab lapidaTemplate();
-/// "BarraLapida": a tombstone's countdown bar (its fill is the child "Relleno"); made by the canvas.
+/// "BarraLapida": a tombstone's countdown bar (its fill is the child "Relleno"); made by the
+/// canvas.
 Prefab barraLapidaTemplate();
 /// "TumbaVieja": an old grave a map may place; it releases nothing and goes when touched.
 Prefab tumbaViejaTemplate();

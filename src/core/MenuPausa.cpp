@@ -16,13 +16,16 @@ void MenuPausa::start() {
 
 void MenuPausa::update() {
     if (!Input::backPressed()) return;
-    if (isPaused) continuar();
-    else pausar();
+    if (isPaused)
+        continuar();
+    else
+        pausar();
 }
 
 void MenuPausa::buscarFuentes() {
     audioSources.clear();
-    for (AudioSource* s : Engine::get().findObjectsOfType<AudioSource>()) audioSources.emplace_back(s);
+    for (AudioSource* s : Engine::get().findObjectsOfType<AudioSource>())
+        audioSources.emplace_back(s);
 }
 
 void MenuPausa::pausar() {

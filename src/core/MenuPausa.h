@@ -13,15 +13,15 @@ class AudioSource;
 class GameObject;
 
 class MenuPausa : public Component {
-public:
+  public:
     /// The scene the panel's exit opens (the only main menu the game has).
     static constexpr const char* kEscenaMenu = "MainMenu";
 
     /// The run is paused. Class-wide; every map scene's set-up and the exit clear it.
     static inline bool isPaused = false;
 
-    GameObject* menuPausa = nullptr;              ///< the pause panel (scene)
-    std::vector<Ref<AudioSource>> audioSources;   ///< found at the last pause or resume
+    GameObject* menuPausa = nullptr;             ///< the pause panel (scene)
+    std::vector<Ref<AudioSource>> audioSources;  ///< found at the last pause or resume
 
     void start() override;
     void update() override;
@@ -34,7 +34,7 @@ public:
     /// Leaves the run for the main menu; the run is abandoned (no end-of-run handling).
     void salir();
 
-private:
+  private:
     void buscarFuentes();
     std::vector<Ref<AudioSource>> interrumpidas_;
 };

@@ -64,20 +64,25 @@ bool ComportamientoRange::comprobarEstado(const GameObject& objetivo) {
         currentAction = acciones::Andando;
         return true;
     }
-    const RaycastHit2D hit = Physics2D::raycast(yo, (el - yo).normalized(), INFINITY, kMascaraVista);
+    const RaycastHit2D hit =
+        Physics2D::raycast(yo, (el - yo).normalized(), INFINITY, kMascaraVista);
     const GameObject* primero = hit ? hit.gameObject() : nullptr;
     if (!primero) return false;
-    if (esVisible(*primero)) currentAction = actualTimeToShoot <= 0 ? acciones::Disparando : acciones::Cargando;
-    else currentAction = acciones::Andando;
+    if (esVisible(*primero))
+        currentAction = actualTimeToShoot <= 0 ? acciones::Disparando : acciones::Cargando;
+    else
+        currentAction = acciones::Andando;
     return true;
 }
 
 void ComportamientoRange::disparar() {
     if (auto* s = gamePlaySoundController::instance) s->disparoPistola();
     const Vec3 p = transform().position();
-    const Vec2 dir = character ? (character->transform().position().xy() - p.xy()).normalized() : transform().right();
+    const Vec2 dir = character ? (character->transform().position().xy() - p.xy()).normalized()
+                               : transform().right();
     if (pull)
-        if (EnemyAmmo* b = pull->sacarPullBalaEnemiga(p, RotateZombie::facingAngle(dir))) b->setDir(dir);
+        if (EnemyAmmo* b = pull->sacarPullBalaEnemiga(p, RotateZombie::facingAngle(dir)))
+            b->setDir(dir);
     actualTimeToShoot = timeToShoot;
     RunStats::current().rangedShots++;
 }

@@ -9,16 +9,16 @@ class RangeEnemyAI;
 class Animator;
 
 class ComportamientoRange : public GenericEnemy {
-public:
+  public:
     enum class acciones : int { Cargando = 0, Andando = 1, Disparando = 2 };
 
     RangeEnemyAI* ai = nullptr;
     acciones currentAction = acciones::Andando;
-    float timeToShoot = 1.5f;   ///< seconds between shots (scene)
+    float timeToShoot = 1.5f;  ///< seconds between shots (scene)
     float actualTimeToShoot = 0;
-    float shootDistance = 6;    ///< the farthest it considers shooting from (scene)
-    bool activo = true;         ///< false while frozen: it then decides nothing
-    Animator* anim = nullptr;   ///< shows it walking only while it walks ("andar")
+    float shootDistance = 6;   ///< the farthest it considers shooting from (scene)
+    bool activo = true;        ///< false while frozen: it then decides nothing
+    Animator* anim = nullptr;  ///< shows it walking only while it walks ("andar")
 
     void awake() override;
     void start() override;

@@ -14,21 +14,26 @@
 
 namespace lapida {
 
-int ControladorLapida::sortearContador() const { return Random::shared().range(tiempomin, tiempomax); }
+int ControladorLapida::sortearContador() const {
+    return Random::shared().range(tiempomin, tiempomax);
+}
 
-void ControladorLapida::awake() { canvas = Engine::get().find("Canvas"); }
+void ControladorLapida::awake() {
+    canvas = Engine::get().find("Canvas");
+}
 
 void ControladorLapida::start() {
     if (!canvas) canvas = Engine::get().find("Canvas");
     puntu = puntuacionEscena::pE;
-    if (GameObject* g = Engine::get().find("GeneradorEnemigos")) generador = g->getComponent<GeneracionEnemigos>();
+    if (GameObject* g = Engine::get().find("GeneradorEnemigos"))
+        generador = g->getComponent<GeneracionEnemigos>();
 }
 
 void ControladorLapida::crearBarra() {
     contador = static_cast<float>(sortearContador());
     if (!canvas) canvas = Engine::get().find("Canvas");
-    tempStorage = BarraLapidaDatos{pos ? pos->transform().position() : transform().position(), contador, idLapida,
-                                   &gameObject()};
+    tempStorage = BarraLapidaDatos{pos ? pos->transform().position() : transform().position(),
+                                   contador, idLapida, &gameObject()};
     if (canvas) canvas->sendMessage("crearBarra", tempStorage);
     encendido = true;
 }
@@ -103,8 +108,14 @@ void ControladorLapida::cavar(const GameObject& quien, bool conSonido) {
     if (pull) pull->meterPullLapida(this);
 }
 
-void ControladorLapida::onTriggerEnter2D(Collider2D& other) { cavar(other.gameObject(), true); }
-void ControladorLapida::onTriggerStay2D(Collider2D& other) { cavar(other.gameObject(), true); }
-void ControladorLapida::onTriggerEnter3D(Collider3D& other) { cavar(other.gameObject(), false); }
+void ControladorLapida::onTriggerEnter2D(Collider2D& other) {
+    cavar(other.gameObject(), true);
+}
+void ControladorLapida::onTriggerStay2D(Collider2D& other) {
+    cavar(other.gameObject(), true);
+}
+void ControladorLapida::onTriggerEnter3D(Collider3D& other) {
+    cavar(other.gameObject(), false);
+}
 
 }  // namespace lapida

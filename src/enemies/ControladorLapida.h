@@ -19,7 +19,7 @@ class puntuacionEscena;
 class GeneracionEnemigos;
 
 class ControladorLapida : public Component, public Pooleable {
-public:
+  public:
     /// Points for digging a tombstone out.
     static constexpr int kPuntosCavar = 5;
     /// How far below the tombstone its bar hangs.
@@ -35,11 +35,12 @@ public:
     bool encendido = true;
     GameObject* canvas = nullptr;
     BarraLapidaDatos tempStorage;
-    SpriteRenderer* barra = nullptr;    ///< the bar's fill, shortened as the next wave nears
-    GameObject* barrala = nullptr;      ///< the bar's object
+    SpriteRenderer* barra = nullptr;  ///< the bar's fill, shortened as the next wave nears
+    GameObject* barrala = nullptr;    ///< the bar's object
     puntuacionEscena* puntu = nullptr;
     GeneracionEnemigos* generador = nullptr;
-    GameObject* ralentizacion = nullptr;  ///< the slowing area (a child tagged "ralentizacion", scene)
+    GameObject* ralentizacion =
+        nullptr;  ///< the slowing area (a child tagged "ralentizacion", scene)
 
     void awake() override;
     void start() override;
@@ -60,7 +61,7 @@ public:
     void EncontrarBarra(GameObject* barraLapida);
     void desactivarBarra();
 
-private:
+  private:
     void soltarOleada();
     void cavar(const GameObject& quien, bool conSonido);
     int sortearContador() const;

@@ -6,11 +6,11 @@
 namespace lapida {
 
 class DestruirLapida : public Component {
-public:
+  public:
     void onTriggerEnter2D(Collider2D& other) override { tocar(other); }
     void onTriggerStay2D(Collider2D& other) override { tocar(other); }
 
-private:
+  private:
     void tocar(Collider2D& other);
 };
 

@@ -9,7 +9,7 @@
 namespace lapida {
 
 class EnemyAmmo : public Component, public Pooleable {
-public:
+  public:
     float velocidad = 6;   ///< world units per second (scene)
     float step = 0;        ///< distance moved this frame
     Vec2 direccion{1, 0};  ///< unit flight direction
@@ -23,7 +23,7 @@ public:
     void onTriggerEnter2D(Collider2D& other) override;
     void onCollisionEnter2D(const Collision2D& c) override;
 
-private:
+  private:
     Vec3 inicio_{};
 };
 

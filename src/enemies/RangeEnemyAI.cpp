@@ -19,20 +19,26 @@ void RangeEnemyAI::onEnable() {
     ajustarDificultad();
 }
 
-void RangeEnemyAI::onDisable() { Pull::CambioDificultad.unsubscribe(*this); }
+void RangeEnemyAI::onDisable() {
+    Pull::CambioDificultad.unsubscribe(*this);
+}
 
 void RangeEnemyAI::ajustarDificultad() {
     cancelInvoke("UpdatePath");
     float r = refrescoAlto;
-    if (Pull::confiActual == Pull::Configuracion::medio) r = refrescoMedio;
-    else if (Pull::confiActual == Pull::Configuracion::bajo) r = refrescoBajo;
+    if (Pull::confiActual == Pull::Configuracion::medio)
+        r = refrescoMedio;
+    else if (Pull::confiActual == Pull::Configuracion::bajo)
+        r = refrescoBajo;
     invokeRepeating("UpdatePath", 0.0f, r, [this] { UpdatePath(); });
 }
 
 void RangeEnemyAI::UpdatePath() {
-    // Scheduled calls go on while the enemy waits in the pool; it has nowhere to go until it is out.
+    // Scheduled calls go on while the enemy waits in the pool; it has nowhere to go until it is
+    // out.
     if (calculando || !gameObject().activeInHierarchy() || !seeker || !rb || !target) return;
-    seeker->startPath(rb->position(), target->transform().position().xy(), [this](PathResult&& p) { OnPathComplete(p); });
+    seeker->startPath(rb->position(), target->transform().position().xy(),
+                      [this](PathResult&& p) { OnPathComplete(p); });
     calculando = true;
 }
 

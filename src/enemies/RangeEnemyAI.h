@@ -17,7 +17,7 @@ class Rigidbody2D;
 struct PathResult;
 
 class RangeEnemyAI : public Component {
-public:
+  public:
     GameObject* target = nullptr;
     float speed = 200;
     float nextWaipointDistance = 0.3f;

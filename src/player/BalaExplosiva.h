@@ -13,24 +13,25 @@ namespace lapida {
 class SpriteRenderer;
 
 class BalaExplosiva : public Component, public Pooleable {
-public:
+  public:
     /// The explosive-ammunition upgrade level at which every bullet explodes twice.
     static constexpr int kNivelDobleExplosion = 5;
     static constexpr float kEsperaDobleExplosion = 0.2f;
 
-    float velocidad = 11;   ///< world units per second (scene)
-    Vec2 direccion{1, 0};   ///< unit flight direction
-    Prefab explosion;       ///< the explosion template (scene)
-    bool explotada = false; ///< exploding: further contacts are ignored
+    float velocidad = 11;    ///< world units per second (scene)
+    Vec2 direccion{1, 0};    ///< unit flight direction
+    Prefab explosion;        ///< the explosion template (scene)
+    bool explotada = false;  ///< exploding: further contacts are ignored
     SpriteRenderer* sprite = nullptr;
 
-    /// Fixes the flight direction from the aiming stick; called by the pool when the bullet is taken.
+    /// Fixes the flight direction from the aiming stick; called by the pool when the bullet is
+    /// taken.
     virtual void inicializar();
     void update() override;
     void onTriggerEnter2D(Collider2D& other) override;
     void onDestroy() override;
 
-private:
+  private:
     void explotar();
     Routine dobleExplosion();
 };

@@ -10,7 +10,7 @@ namespace lapida {
 class FixedJoystick;
 
 class ControlBala0 : public Component, public Pooleable {
-public:
+  public:
     float velocidad = 14;  ///< world units per second (scene)
     Vec2 direccion{1, 0};  ///< unit flight direction
 

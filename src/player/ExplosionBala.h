@@ -8,7 +8,7 @@
 namespace lapida {
 
 class ExplosionBala : public Component {
-public:
+  public:
     static constexpr float kVida = 0.08f;
 
     int danoExplosion = 15;  ///< damage to the character (scene)

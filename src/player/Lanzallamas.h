@@ -11,7 +11,7 @@ namespace lapida {
 class Animator;
 
 class Lanzallamas : public Component {
-public:
+  public:
     Animator* anim = nullptr;
     std::string estado = "arder";  ///< the animator state of the burning jet
 

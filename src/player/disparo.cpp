@@ -14,13 +14,16 @@
 
 namespace lapida {
 namespace {
-gamePlaySoundController* sonido() { return gamePlaySoundController::instance; }
+gamePlaySoundController* sonido() {
+    return gamePlaySoundController::instance;
+}
 }  // namespace
 
 bool disparo::apuntando(Vec2 stick) {
     if (stick == Vec2{}) return false;
     // In double so that a stick of exactly 0.1 along an axis reads exactly 0.1, not a hair more.
-    return std::hypot(static_cast<double>(stick.x), static_cast<double>(stick.y)) > static_cast<double>(kUmbralApuntar);
+    return std::hypot(static_cast<double>(stick.x), static_cast<double>(stick.y)) >
+           static_cast<double>(kUmbralApuntar);
 }
 
 void disparo::start() {
@@ -28,7 +31,8 @@ void disparo::start() {
     personaje = &transform();
     tiempo = 0.3f;
     tiempoEntreDisparos = 0.2f;
-    if (GameObject* j = Engine::get().find("Fixed Joystick")) joystickDisparo = j->getComponent<FixedJoystick>();
+    if (GameObject* j = Engine::get().find("Fixed Joystick"))
+        joystickDisparo = j->getComponent<FixedJoystick>();
     if (GameObject* p = Engine::get().find("Pull")) pull = p->getComponent<Pull>();
     tipoDisparo = TipoDisparo::Normal;
     mostrarLlama(false);
@@ -36,7 +40,8 @@ void disparo::start() {
     const int ramaL = DatosJugador::Dj ? DatosJugador::Dj->RamaL : 0;
     if (Lanzallamas) {
         const bool grande = ramaL == 2 || ramaL >= 4;
-        Lanzallamas->transform().setLocalScale(grande ? Vec3{0.85f, 0.8f, 1} : Vec3{0.65f, 0.6f, 1});
+        Lanzallamas->transform().setLocalScale(grande ? Vec3{0.85f, 0.8f, 1}
+                                                      : Vec3{0.65f, 0.6f, 1});
     }
 }
 
@@ -86,8 +91,10 @@ void disparo::update() {
 void disparo::sonidoLlama(bool encendido) {
     llamaSonando_ = encendido;
     if (auto* s = sonido()) {
-        if (encendido) s->lanzallamas();
-        else s->pararLanzallamas();
+        if (encendido)
+            s->lanzallamas();
+        else
+            s->pararLanzallamas();
     }
 }
 
@@ -149,6 +156,8 @@ void disparo::mostrarLlama(bool visible) {
     if (Lanzallamas && Lanzallamas->activeSelf() != visible) Lanzallamas->setActive(visible);
 }
 
-bool disparo::llamaVisible() const { return Lanzallamas && Lanzallamas->activeSelf(); }
+bool disparo::llamaVisible() const {
+    return Lanzallamas && Lanzallamas->activeSelf();
+}
 
 }  // namespace lapida

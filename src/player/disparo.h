@@ -14,7 +14,7 @@ class CharacController;
 class FixedJoystick;
 
 class disparo : public Component {
-public:
+  public:
     enum class TipoDisparo : int { Normal = 0, Lanzallamas = 1, Explosiva = 2 };
 
     /// The aiming stick must be pushed further than this (a length of exactly 0.1 is not aiming).
@@ -53,7 +53,7 @@ public:
     /// The aiming rule: a non-zero stick longer than kUmbralApuntar.
     static bool apuntando(Vec2 stick);
 
-private:
+  private:
     void mostrarLlama(bool visible);
     bool llamaVisible() const;
     void sonidoLlama(bool encendido);

@@ -1,17 +1,16 @@
 // The pause in a small headless scene: the back key and the panel's controls, game time standing
 // still, and sounds that continue where they stopped (and only those).
-#include "support/CombatFixture.h"
-
 #include "content/CombatTemplates.h"
 #include "enemies/ControladorLapida.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"
+#include "support/CombatFixture.h"
 
 namespace lapida::combat_test {
 namespace {
 
 class MenuPausaTest : public CombatTest {
-protected:
+  protected:
     void SetUp() override {
         engine.addSystem(&input);
         engine.addScene("Mapa1", [this](Engine& e) {

@@ -1,13 +1,12 @@
 // The ranged enemy in a small headless scene: what it decides and does from distance and line of
 // sight, its reload timer, the freeze, and its bullets.
-#include "support/CombatFixture.h"
-
 #include "content/CombatValues.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/EnemyAmmo.h"
 #include "enemies/RangeEnemyAI.h"
 #include "enemies/RotateZombie.h"
+#include "support/CombatFixture.h"
 
 namespace lapida::combat_test {
 namespace {
@@ -15,7 +14,7 @@ namespace {
 using Accion = ComportamientoRange::acciones;
 
 class ComportamientoRangeTest : public CombatTest {
-protected:
+  protected:
     void SetUp() override {
         engine.build([&] {
             perfil();
@@ -66,8 +65,18 @@ TEST_F(ComportamientoRangeTest, DecidesFromDistanceAndSightAndActs) {
         {"near and in sight", {4, 0}, nullptr, 0, Accion::Cargando, true},
         {"near behind a wall", {4, 0}, "pared", layers::Wall, Accion::Andando, false},
         {"near behind something else", {4, 0}, "vida", layers::Pickup, Accion::Andando, false},
-        {"the shield between counts as sight", {4, 0}, "shield", layers::Shield, Accion::Cargando, true},
-        {"the character's shots count as sight", {4, 0}, "weapon", layers::Bullet, Accion::Cargando, true},
+        {"the shield between counts as sight",
+         {4, 0},
+         "shield",
+         layers::Shield,
+         Accion::Cargando,
+         true},
+        {"the character's shots count as sight",
+         {4, 0},
+         "weapon",
+         layers::Bullet,
+         Accion::Cargando,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +111,8 @@ TEST_F(ComportamientoRangeTest, ReloadTimerSpacesTheShotsAndRunsDownUnclampedWhi
     ComportamientoRange& r = tirador({9, 0});
     frames(120);  // two seconds out of range
     EXPECT_EQ(r.currentAction, Accion::Andando);
-    EXPECT_NEAR(r.actualTimeToShoot, -120 * kFrame, 1e-3f) << "counted from its first frame, not clamped";
+    EXPECT_NEAR(r.actualTimeToShoot, -120 * kFrame, 1e-3f)
+        << "counted from its first frame, not clamped";
 
     r.transform().setPosition(Vec2{4, 0});
     std::vector<int> shotFrames;

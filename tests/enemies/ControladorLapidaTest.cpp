@@ -1,19 +1,18 @@
 // Tombstones in a small headless scene: the bar, the waves, the slowing area at the zombie cap,
 // the freeze, digging out (and not while paused), and a reused tombstone's countdown.
-#include "support/CombatFixture.h"
-
 #include <algorithm>
 
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ControladorLapida.h"
 #include "enemies/GeneracionEnemigos.h"
 #include "platform/render/SpriteRenderer.h"
+#include "support/CombatFixture.h"
 
 namespace lapida::combat_test {
 namespace {
 
 class ControladorLapidaTest : public CombatTest {
-protected:
+  protected:
     void SetUp() override {
         engine.build([&] {
             perfil();
@@ -85,7 +84,8 @@ TEST_F(ControladorLapidaTest, AWaveReleasesEnemigosPlusOneZombiesAtTheSpawnCorne
             const Vec3 p = z->transform().position();
             const float a = p.x - salida.x, b = p.y - salida.y;
             EXPECT_TRUE((a == 0 || a == 1) && (b == 0 || b == 1)) << a << ", " << b;
-            EXPECT_NEAR(mathf::deltaAngle(z->transform().rotation(), gen->getRotation(p)), 0, 1e-3f) << "faces the character";
+            EXPECT_NEAR(mathf::deltaAngle(z->transform().rotation(), gen->getRotation(p)), 0, 1e-3f)
+                << "faces the character";
         }
         EXPECT_EQ(l.contador, std::floor(l.contador)) << "a new whole countdown";
         EXPECT_GE(l.contador, l.tiempomin);

@@ -1,17 +1,16 @@
 // The character's weapon in a small headless scene: the fire timer, the aiming threshold, the
 // modes and their pick-ups, the flame, and the shots against walls, enemies and everything else.
-#include "support/CombatFixture.h"
-
 #include "enemies/ComportamientoEsqueleto.h"
 #include "player/BalaExplosiva.h"
 #include "player/ControlBala0.h"
 #include "player/ExplosionBala.h"
+#include "support/CombatFixture.h"
 
 namespace lapida::combat_test {
 namespace {
 
 class DisparoTest : public CombatTest {
-protected:
+  protected:
     void SetUp() override {
         engine.build([&] {
             dj = &perfil();
@@ -58,9 +57,11 @@ struct TimerCase {
 
 // Frame lengths that do not divide 0.3 or 0.2, so the frame in which the timer runs out is plain.
 TEST_F(DisparoTest, FiresOnlyWhenTheTimerRunsOutFirstAfterPointThreeThenEveryPointTwo) {
-    for (const TimerCase& tc : {TimerCase{0.007f, 0, 43, 29}, TimerCase{0.045f, 0, 7, 5},
-                                TimerCase{0.007f, 30, 43, 29} /* the timer ran while not aiming */}) {
-        SCOPED_TRACE(testing::Message() << "frame " << tc.frame << ", released for " << tc.notAimingFrames);
+    for (const TimerCase& tc :
+         {TimerCase{0.007f, 0, 43, 29}, TimerCase{0.045f, 0, 7, 5},
+          TimerCase{0.007f, 30, 43, 29} /* the timer ran while not aiming */}) {
+        SCOPED_TRACE(testing::Message()
+                     << "frame " << tc.frame << ", released for " << tc.notAimingFrames);
         RunStats::reset();
         arma->tiempo = 0.3f;
         std::vector<int> shotFrames;
@@ -72,7 +73,8 @@ TEST_F(DisparoTest, FiresOnlyWhenTheTimerRunsOutFirstAfterPointThreeThenEveryPoi
         }
         ASSERT_EQ(shotFrames.size(), 4u);
         EXPECT_EQ(shotFrames[0], tc.firstShot);
-        for (std::size_t i = 1; i < shotFrames.size(); ++i) EXPECT_EQ(shotFrames[i] - shotFrames[i - 1], tc.gap);
+        for (std::size_t i = 1; i < shotFrames.size(); ++i)
+            EXPECT_EQ(shotFrames[i] - shotFrames[i - 1], tc.gap);
     }
 }
 
@@ -81,8 +83,9 @@ TEST_F(DisparoTest, AStickOfExactlyPointOneIsNotAiming) {
         Vec2 stick;
         bool fires;
     };
-    for (const Case& c : {Case{{0.1f, 0}, false}, Case{{0, -0.1f}, false}, Case{{-0.1f, 0}, false}, Case{{0, 0}, false},
-                          Case{{0.1001f, 0}, true}, Case{{0.08f, 0.07f}, true}, Case{{0, 1}, true}}) {
+    for (const Case& c : {Case{{0.1f, 0}, false}, Case{{0, -0.1f}, false}, Case{{-0.1f, 0}, false},
+                          Case{{0, 0}, false}, Case{{0.1001f, 0}, true}, Case{{0.08f, 0.07f}, true},
+                          Case{{0, 1}, true}}) {
         SCOPED_TRACE(testing::Message() << "stick (" << c.stick.x << ", " << c.stick.y << ")");
         EXPECT_EQ(disparo::apuntando(c.stick), c.fires);
         RunStats::reset();
@@ -129,7 +132,8 @@ TEST_F(DisparoTest, NormalBulletLeavesTheMuzzleAndFliesAlongTheStick) {
     // 0.3 forward, 0.13 to the right of a character facing +y.
     EXPECT_NEAR(b->transform().position().x, 0.13f, 1e-5f);
     EXPECT_NEAR(b->transform().position().y, 0.3f, 1e-5f);
-    EXPECT_NEAR(b->transform().rotation(), 0.0f, 1e-4f);  // turned by -90: the sprite's up is the flight
+    EXPECT_NEAR(b->transform().rotation(), 0.0f,
+                1e-4f);  // turned by -90: the sprite's up is the flight
     EXPECT_NEAR(b->direccion.x, 0.0f, 1e-6f);
     EXPECT_NEAR(b->direccion.y, 1.0f, 1e-6f);
     frames(30);
@@ -236,13 +240,15 @@ TEST_F(DisparoTest, ExplosionHurtsTheCharacterByUpgradeLevel) {
         float health;
     };
     frames(1);
-    for (const Case& c : {Case{0, 85}, Case{3, 85}, Case{4, 93}, Case{5, 93}, Case{7, 93}, Case{8, 85}, Case{9, 93}}) {
+    for (const Case& c : {Case{0, 85}, Case{3, 85}, Case{4, 93}, Case{5, 93}, Case{7, 93},
+                          Case{8, 85}, Case{9, 93}}) {
         SCOPED_TRACE(testing::Message() << "RamaE " << c.ramaE);
         dj->RamaE = c.ramaE;
         salud->health = 100;
         salud->intocable = false;
         salud->stopAllRoutines();
-        Ref<GameObject> ex = &engine.instantiate(content::explosionTemplate(), yo->transform().position(), 0);
+        Ref<GameObject> ex =
+            &engine.instantiate(content::explosionTemplate(), yo->transform().position(), 0);
         ASSERT_EQ(ex->getComponent<ExplosionBala>()->danoExplosion, 15);
         steps(2);
         EXPECT_FLOAT_EQ(salud->health, c.health);

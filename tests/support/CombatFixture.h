@@ -36,11 +36,11 @@
 namespace lapida::combat_test {
 
 /// Eleven sources in the controller's order; long clips so nothing ends by itself in a test.
-inline const char* const kClips[11] = {"horda", "fondo", "disparo", "bomba", "llamas", "explosiva",
-                                       "muerte", "dano", "powerup", "cavar", "escudo"};
+inline const char* const kClips[11] = {"horda",  "fondo", "disparo", "bomba", "llamas", "explosiva",
+                                       "muerte", "dano",  "powerup", "cavar", "escudo"};
 
 class CombatTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     CombatTest() {
@@ -94,7 +94,9 @@ protected:
         j.setOverride(Vec2{});
         return j;
     }
-    puntuacionEscena& marcador() { return engine.createObject("Puntuacion").addComponent<puntuacionEscena>(); }
+    puntuacionEscena& marcador() {
+        return engine.createObject("Puntuacion").addComponent<puntuacionEscena>();
+    }
     gamePlaySoundController& sonidos() {
         GameObject& o = engine.createObject("gamePlaySoundController");
         std::vector<AudioSource*> fuentes;
@@ -114,7 +116,8 @@ protected:
         return ini;
     }
     /// The pools with the fight's templates (and the run's zombie) and small stocks.
-    Pull& pools(int zombies = 0, int lapidas = 0, int balas = 4, int range = 0, int balasEnemigas = 4) {
+    Pull& pools(int zombies = 0, int lapidas = 0, int balas = 4, int range = 0,
+                int balasEnemigas = 4) {
         engine.createObject("PathFinfingPrio").addComponent<PathFinfingPrio>();
         auto& p = engine.createObject("Pull").addComponent<Pull>();
         content::installCombatTemplates(p);
