@@ -15,11 +15,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "server/BackendServer.h"
 #include "server/Crypto.h"
@@ -49,7 +48,8 @@ struct World {
 
     World() {
         const char* base = std::getenv("LAPIDA_BENCH_DIR");
-        dir = std::filesystem::path(base && *base ? base : std::filesystem::temp_directory_path().string()) /
+        dir = std::filesystem::path(
+                  base && *base ? base : std::filesystem::temp_directory_path().string()) /
               ("lapida-bench-" + hexEncode(randomBytes(6)));
         std::filesystem::create_directories(dir);
         storage = std::make_shared<SqliteStorage>(dir / "backend.db");
@@ -63,17 +63,27 @@ struct World {
             // Multiplying by an odd constant is a bijection: distinct, scattered ids.
             char id[17];
             std::snprintf(id, sizeof id, "%016llX",
-                          static_cast<unsigned long long>(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull));
+                          static_cast<unsigned long long>(static_cast<std::uint64_t>(i) *
+                                                          0x9E3779B97F4A7C15ull));
             p.id = id;
             p.displayName = "Jugador" + std::to_string(i);
             p.statistics = {{"Map1_Puntuation", points(rng)},
                             {"Map1_Time", seconds(rng)},
                             {"Map2_Puntuation", points(rng)},
                             {"Map2_Time", seconds(rng)}};
-            p.userData = {{"Monedas", std::to_string(i % 5000)}, {"RamaB", "1"}, {"RamaE", "0"},
-                          {"RamaL", "2"},  {"RamaR", "0"},  {"RamaEs", "0"},  {"RamaV", "3"},
-                          {"RamaBom", "0"}, {"GradoMulti", "1"}, {"CantiMulti", "0"},
-                          {"RecompensaDiaria", "False"}, {"AdsSeen", "2"}, {"FirstGame", "False"}};
+            p.userData = {{"Monedas", std::to_string(i % 5000)},
+                          {"RamaB", "1"},
+                          {"RamaE", "0"},
+                          {"RamaL", "2"},
+                          {"RamaR", "0"},
+                          {"RamaEs", "0"},
+                          {"RamaV", "3"},
+                          {"RamaBom", "0"},
+                          {"GradoMulti", "1"},
+                          {"CantiMulti", "0"},
+                          {"RecompensaDiaria", "False"},
+                          {"AdsSeen", "2"},
+                          {"FirstGame", "False"}};
             batch.push_back(std::move(p));
             if (batch.size() == 10'000) {
                 storage->seedPlayers(batch, 1);
@@ -88,7 +98,8 @@ struct World {
                        .count();
         for (int i = 0; i < kSessions; ++i) {
             std::string token = base64UrlEncode(randomBytes(32));
-            storage->createSession(sha256Hex(token), playersIds[pick(rng)], now, now + 24 * 3600 * 1000LL);
+            storage->createSession(sha256Hex(token), playersIds[pick(rng)], now,
+                                   now + 24 * 3600 * 1000LL);
             tickets.push_back(token);
         }
 
@@ -186,7 +197,8 @@ void report(benchmark::State& state, const LoadResult& r) {
 void BM_LeaderboardTop8(benchmark::State& state) {
     world();
     for (auto _ : state) {
-        report(state, runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard", [](int, std::size_t) {
+        report(state,
+               runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard", [](int, std::size_t) {
                    return std::string(R"({"statisticName":"Map1_Puntuation","maxResultsCount":8})");
                }));
     }
@@ -195,34 +207,48 @@ void BM_LeaderboardTop8(benchmark::State& state) {
 void BM_LeaderboardAroundPlayer(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
-        report(state, runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard/around-player",
-                              [&w](int c, std::size_t i) {
-                                  // A different player each time, anywhere on the board.
-                                  const auto& id = w.playersIds[(static_cast<std::size_t>(c) * 7919 + i * 104729) %
-                                                                w.playersIds.size()];
-                                  return nlohmann::json{{"statisticName", "Map1_Puntuation"},
-                                                        {"maxResultsCount", 1},
-                                                        {"playerId", id}}
-                                      .dump();
-                              }));
+        report(state,
+               runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard/around-player",
+                       [&w](int c, std::size_t i) {
+                           // A different player each time, anywhere on the board.
+                           const auto& id =
+                               w.playersIds[(static_cast<std::size_t>(c) * 7919 + i * 104729) %
+                                            w.playersIds.size()];
+                           return nlohmann::json{{"statisticName", "Map1_Puntuation"},
+                                                 {"maxResultsCount", 1},
+                                                 {"playerId", id}}
+                               .dump();
+                       }));
     }
 }
 
 void BM_UserDataUpdate(benchmark::State& state) {
     world();
     for (auto _ : state) {
-        report(state, runLoad(static_cast<int>(state.range(0)), "/v1/user-data/update", [](int c, std::size_t i) {
-                   // The game's main save batch: ten keys.
-                   nlohmann::json data = {{"Monedas", std::to_string(i)}, {"RamaB", "1"}, {"RamaE", "2"},
-                                          {"RamaL", "0"}, {"RamaR", "1"}, {"RamaEs", "0"}, {"RamaV", "3"},
-                                          {"RamaBom", "0"}, {"GradoMulti", "1"}, {"CantiMulti", std::to_string(c)}};
-                   return nlohmann::json{{"data", data}}.dump();
-               }));
+        report(state, runLoad(static_cast<int>(state.range(0)), "/v1/user-data/update",
+                              [](int c, std::size_t i) {
+                                  // The game's main save batch: ten keys.
+                                  nlohmann::json data = {{"Monedas", std::to_string(i)},
+                                                         {"RamaB", "1"},
+                                                         {"RamaE", "2"},
+                                                         {"RamaL", "0"},
+                                                         {"RamaR", "1"},
+                                                         {"RamaEs", "0"},
+                                                         {"RamaV", "3"},
+                                                         {"RamaBom", "0"},
+                                                         {"GradoMulti", "1"},
+                                                         {"CantiMulti", std::to_string(c)}};
+                                  return nlohmann::json{{"data", data}}.dump();
+                              }));
     }
 }
 
 BENCHMARK(BM_LeaderboardTop8)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeaderboardAroundPlayer)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeaderboardAroundPlayer)
+    ->Arg(4)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UserDataUpdate)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

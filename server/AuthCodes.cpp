@@ -14,17 +14,23 @@ constexpr std::size_t kMaxCodeLength = 2048;
 
 const char* describe(AuthCodeCheck c) {
     switch (c) {
-        case AuthCodeCheck::Ok: return "valid";
-        case AuthCodeCheck::Malformed: return "the server auth code is malformed";
-        case AuthCodeCheck::BadSignature: return "the server auth code has a bad signature";
-        case AuthCodeCheck::WrongAudience: return "the server auth code was issued for another title";
-        case AuthCodeCheck::Expired: return "the server auth code has expired";
+        case AuthCodeCheck::Ok:
+            return "valid";
+        case AuthCodeCheck::Malformed:
+            return "the server auth code is malformed";
+        case AuthCodeCheck::BadSignature:
+            return "the server auth code has a bad signature";
+        case AuthCodeCheck::WrongAudience:
+            return "the server auth code was issued for another title";
+        case AuthCodeCheck::Expired:
+            return "the server auth code has expired";
     }
     return "invalid";
 }
 
 AuthCodeSigner::AuthCodeSigner(std::string key) : key_(std::move(key)) {
-    if (key_.size() < 32) throw std::invalid_argument("the auth code key must have at least 32 bytes");
+    if (key_.size() < 32)
+        throw std::invalid_argument("the auth code key must have at least 32 bytes");
 }
 
 std::string AuthCodeSigner::mac(std::string_view signedPart) const {
@@ -32,8 +38,8 @@ std::string AuthCodeSigner::mac(std::string_view signedPart) const {
     return hmacSha256(key_, std::string("lapida-auth-code:") + std::string(signedPart));
 }
 
-std::string AuthCodeSigner::issue(const std::string& subject, const std::string& audience, std::int64_t nowMs,
-                                  std::int64_t lifetimeMs) const {
+std::string AuthCodeSigner::issue(const std::string& subject, const std::string& audience,
+                                  std::int64_t nowMs, std::int64_t lifetimeMs) const {
     nlohmann::json claims = {{"aud", audience},
                              {"sub", subject},
                              {"iat", nowMs},
@@ -43,9 +49,10 @@ std::string AuthCodeSigner::issue(const std::string& subject, const std::string&
     return signedPart + "." + base64UrlEncode(mac(signedPart));
 }
 
-AuthCodeCheck AuthCodeSigner::verify(std::string_view code, const std::string& audience, std::int64_t nowMs,
-                                     AuthCodeClaims& out) const {
-    if (code.size() > kMaxCodeLength || code.substr(0, kPrefix.size()) != kPrefix) return AuthCodeCheck::Malformed;
+AuthCodeCheck AuthCodeSigner::verify(std::string_view code, const std::string& audience,
+                                     std::int64_t nowMs, AuthCodeClaims& out) const {
+    if (code.size() > kMaxCodeLength || code.substr(0, kPrefix.size()) != kPrefix)
+        return AuthCodeCheck::Malformed;
     auto dot = code.rfind('.');
     if (dot < kPrefix.size()) return AuthCodeCheck::Malformed;
     std::string_view signedPart = code.substr(0, dot);
@@ -54,7 +61,8 @@ AuthCodeCheck AuthCodeSigner::verify(std::string_view code, const std::string& a
     if (!constantTimeEquals(givenMac, mac(signedPart))) return AuthCodeCheck::BadSignature;
 
     std::string payload;
-    if (!base64UrlDecode(signedPart.substr(kPrefix.size()), payload)) return AuthCodeCheck::Malformed;
+    if (!base64UrlDecode(signedPart.substr(kPrefix.size()), payload))
+        return AuthCodeCheck::Malformed;
     auto claims = nlohmann::json::parse(payload, nullptr, false);
     if (claims.is_discarded() || !claims.is_object()) return AuthCodeCheck::Malformed;
     auto str = [&](const char* k) -> const nlohmann::json* {
@@ -62,7 +70,8 @@ AuthCodeCheck AuthCodeSigner::verify(std::string_view code, const std::string& a
         return it != claims.end() && it->is_string() ? &*it : nullptr;
     };
     auto exp = claims.find("exp");
-    if (!str("aud") || !str("sub") || !str("jti") || exp == claims.end() || !exp->is_number_integer()) {
+    if (!str("aud") || !str("sub") || !str("jti") || exp == claims.end() ||
+        !exp->is_number_integer()) {
         return AuthCodeCheck::Malformed;
     }
     if (claims["aud"].get<std::string>() != audience) return AuthCodeCheck::WrongAudience;

@@ -22,7 +22,7 @@ enum class AuthCodeCheck { Ok, Malformed, BadSignature, WrongAudience, Expired }
 const char* describe(AuthCodeCheck c);
 
 class AuthCodeSigner {
-public:
+  public:
     /// `key` is raw bytes, at least 32 of them (throws std::invalid_argument otherwise).
     explicit AuthCodeSigner(std::string key);
 
@@ -34,7 +34,7 @@ public:
     AuthCodeCheck verify(std::string_view code, const std::string& audience, std::int64_t nowMs,
                          AuthCodeClaims& out) const;
 
-private:
+  private:
     std::string mac(std::string_view signedPart) const;
     std::string key_;
 };

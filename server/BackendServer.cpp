@@ -24,7 +24,9 @@
 
 namespace lapida::server {
 
-const char* serverVersion() { return LAPIDA_VERSION_TEXT; }
+const char* serverVersion() {
+    return LAPIDA_VERSION_TEXT;
+}
 
 namespace {
 
@@ -35,9 +37,12 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::size_t kMaxLeaderboardRows = 100;
 constexpr std::size_t kMaxBugReportsPerPost = 1000;
 
-std::string dumpJson(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumpJson(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
-void writeError(httplib::Response& res, int status, const std::string& code, const std::string& message) {
+void writeError(httplib::Response& res, int status, const std::string& code,
+                const std::string& message) {
     res.status = status;
     res.set_content(dumpJson({{"error", {{"code", code}, {"message", message}}}}), kJson);
 }
@@ -48,26 +53,39 @@ std::string newPlayerId() {
     return hex;
 }
 
-std::string installSecretHash(const std::string& secret) { return sha256Hex("lapida-install-secret:" + secret); }
+std::string installSecretHash(const std::string& secret) {
+    return sha256Hex("lapida-install-secret:" + secret);
+}
 
 const char* statusCode(int status) {
     switch (status) {
-        case 400: return "bad_request";
-        case 404: return "not_found";
-        case 405: return "method_not_allowed";
-        case 413: return "payload_too_large";
-        case 414: return "uri_too_long";
-        case 431: return "headers_too_large";
-        default: return status >= 500 ? "internal_error" : "request_refused";
+        case 400:
+            return "bad_request";
+        case 404:
+            return "not_found";
+        case 405:
+            return "method_not_allowed";
+        case 413:
+            return "payload_too_large";
+        case 414:
+            return "uri_too_long";
+        case 431:
+            return "headers_too_large";
+        default:
+            return status >= 500 ? "internal_error" : "request_refused";
     }
 }
 
 const char* statusMessage(int status) {
     switch (status) {
-        case 400: return "the request could not be read";
-        case 404: return "there is no such call";
-        case 413: return "the request body is larger than the server accepts";
-        default: return status >= 500 ? "the server failed to answer" : "the request was refused";
+        case 400:
+            return "the request could not be read";
+        case 404:
+            return "there is no such call";
+        case 413:
+            return "the request body is larger than the server accepts";
+        default:
+            return status >= 500 ? "the server failed to answer" : "the request was refused";
     }
 }
 
@@ -105,7 +123,9 @@ struct BackendServer::Impl {
             options.log = [](ServerLogLevel level, const std::string& line) {
                 static std::mutex m;
                 std::lock_guard lock(m);
-                const char* tag = level == ServerLogLevel::Error ? "error" : level == ServerLogLevel::Warning ? "warn" : "info";
+                const char* tag = level == ServerLogLevel::Error     ? "error"
+                                  : level == ServerLogLevel::Warning ? "warn"
+                                                                     : "info";
                 std::cerr << "lapida-server " << tag << ": " << line << '\n';
             };
         }
@@ -118,7 +138,9 @@ struct BackendServer::Impl {
     void configure() {
         const auto& s = options.settings;
         int threads = s.threads;
-        http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        http.new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
         http.set_payload_max_length(s.maxBodyBytes);
         http.set_keep_alive_max_count(10000);
         http.set_keep_alive_timeout(s.keepAliveSeconds);
@@ -128,23 +150,26 @@ struct BackendServer::Impl {
         // Errors raised by the HTTP layer itself (no route, body too large, unreadable request)
         // get the same JSON shape as ours; our own error answers already carry a body.
         http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty()) writeError(res, res.status, statusCode(res.status), statusMessage(res.status));
+            if (res.body.empty())
+                writeError(res, res.status, statusCode(res.status), statusMessage(res.status));
         });
-        http.set_exception_handler([this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-            std::string what = "unknown";
-            try {
-                if (ep) std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            log(ServerLogLevel::Error, "unhandled failure: " + what);
-            writeError(res, 500, "internal_error", "the server failed to answer");
-        });
+        http.set_exception_handler(
+            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+                std::string what = "unknown";
+                try {
+                    if (ep) std::rethrow_exception(ep);
+                } catch (const std::exception& e) {
+                    what = e.what();
+                } catch (...) {
+                }
+                log(ServerLogLevel::Error, "unhandled failure: " + what);
+                writeError(res, 500, "internal_error", "the server failed to answer");
+            });
         // A POST without Content-Length has no body (as `curl -X POST` sends it); the HTTP layer
         // would refuse it before routing, so such requests are routed here with an empty body.
         http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.method != "POST" || req.has_header("Content-Length") || req.has_header("Transfer-Encoding")) {
+            if (req.method != "POST" || req.has_header("Content-Length") ||
+                req.has_header("Transfer-Encoding")) {
                 return httplib::Server::HandlerResponse::Unhandled;
             }
             auto it = postRoutes.find(req.path);
@@ -153,9 +178,11 @@ struct BackendServer::Impl {
             return httplib::Server::HandlerResponse::Handled;
         });
         if (s.accessLog) {
-            // Path only: query strings, headers and bodies may carry secrets and never reach the log.
+            // Path only: query strings, headers and bodies may carry secrets and never reach the
+            // log.
             http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-                log(ServerLogLevel::Info, req.method + " " + req.path + " " + std::to_string(res.status) +
+                log(ServerLogLevel::Info, req.method + " " + req.path + " " +
+                                              std::to_string(res.status) +
                                               " client=" + req.remote_addr);
             });
         }
@@ -167,7 +194,8 @@ struct BackendServer::Impl {
         try {
             storage->purgeExpired(now);
         } catch (const StorageError& e) {
-            log(ServerLogLevel::Warning, std::string("purging expired sessions failed: ") + e.what());
+            log(ServerLogLevel::Warning,
+                std::string("purging expired sessions failed: ") + e.what());
         }
     }
 
@@ -175,10 +203,13 @@ struct BackendServer::Impl {
         const auto& r = options.settings.rateLimit;
         if (!r.enabled) return;
         int wait = budget == Budget::Login
-                       ? limiter.take(req.remote_addr, "login", RateRule{r.loginsPerMinute / 60.0, r.loginBurst}, now)
-                       : limiter.take(req.remote_addr, "call", RateRule{r.requestsPerSecond, r.burst}, now);
+                       ? limiter.take(req.remote_addr, "login",
+                                      RateRule{r.loginsPerMinute / 60.0, r.loginBurst}, now)
+                       : limiter.take(req.remote_addr, "call",
+                                      RateRule{r.requestsPerSecond, r.burst}, now);
         if (wait > 0) {
-            ApiError e(429, "rate_limited", "too many requests; retry after " + std::to_string(wait) + " s");
+            ApiError e(429, "rate_limited",
+                       "too many requests; retry after " + std::to_string(wait) + " s");
             e.retryAfterSeconds = wait;
             throw e;
         }
@@ -186,7 +217,8 @@ struct BackendServer::Impl {
 
     std::optional<std::string> bearerToken(const httplib::Request& req) const {
         auto h = req.get_header_value("Authorization");
-        if (h.size() < 7 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0)) return std::nullopt;
+        if (h.size() < 7 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
+            return std::nullopt;
         std::string token = h.substr(7);
         while (!token.empty() && token.back() == ' ') token.pop_back();
         return token;
@@ -195,15 +227,20 @@ struct BackendServer::Impl {
     // Answers the player of the session, or throws 401.
     std::string authenticate(const httplib::Request& req, std::int64_t now) {
         auto token = bearerToken(req);
-        if (!token) throw ApiError(401, "missing_session", "this call needs 'Authorization: Bearer <sessionTicket>'");
-        if (!isToken(*token, 16, 256, "-_")) throw ApiError(401, "invalid_session", "the session ticket is not valid");
+        if (!token)
+            throw ApiError(401, "missing_session",
+                           "this call needs 'Authorization: Bearer <sessionTicket>'");
+        if (!isToken(*token, 16, 256, "-_"))
+            throw ApiError(401, "invalid_session", "the session ticket is not valid");
         auto s = storage->findSession(sha256Hex(*token));
         if (!s) throw ApiError(401, "invalid_session", "the session ticket is not valid");
-        if (s->expiresAtMs <= now) throw ApiError(401, "session_expired", "the session has expired; log in again");
+        if (s->expiresAtMs <= now)
+            throw ApiError(401, "session_expired", "the session has expired; log in again");
         return s->playerId;
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res, Access access, Budget budget, const Body& fn) {
+    void handle(const httplib::Request& req, httplib::Response& res, Access access, Budget budget,
+                const Body& fn) {
         std::int64_t now = options.clockMs();
         try {
             checkRate(req, budget, now);
@@ -223,10 +260,12 @@ struct BackendServer::Impl {
             res.set_content(dumpJson(out), kJson);
         } catch (const ApiError& e) {
             writeError(res, e.status, e.code, e.what());
-            if (e.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
+            if (e.retryAfterSeconds > 0)
+                res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
         } catch (const StorageError& e) {
             log(ServerLogLevel::Error, req.method + " " + req.path + ": " + e.what());
-            writeError(res, 503, "storage_unavailable", "the database is not available; try again later");
+            writeError(res, 503, "storage_unavailable",
+                       "the database is not available; try again later");
         } catch (const std::exception& e) {
             log(ServerLogLevel::Error, req.method + " " + req.path + ": " + e.what());
             writeError(res, 500, "internal_error", "the server failed to answer");
@@ -234,15 +273,16 @@ struct BackendServer::Impl {
     }
 
     void post(const char* path, Access access, Budget budget, Body fn) {
-        httplib::Server::Handler h = [this, access, budget, fn = std::move(fn)](const httplib::Request& req,
-                                                                                httplib::Response& res) {
+        httplib::Server::Handler h = [this, access, budget, fn = std::move(fn)](
+                                         const httplib::Request& req, httplib::Response& res) {
             handle(req, res, access, budget, fn);
         };
         http.Post(path, h);
         postRoutes.emplace(path, std::move(h));
     }
     void get(const char* path, Access access, Body fn) {
-        http.Get(path, [this, access, fn = std::move(fn)](const httplib::Request& req, httplib::Response& res) {
+        http.Get(path, [this, access, fn = std::move(fn)](const httplib::Request& req,
+                                                          httplib::Response& res) {
             handle(req, res, access, Budget::General, fn);
         });
     }
@@ -303,27 +343,31 @@ struct BackendServer::Impl {
     }
 
     void routes() {
-
         get("/v1/health", Access::Public, [this](Call&) -> Json {
-            if (!storage->ping()) throw ApiError(503, "storage_unavailable", "the database does not answer");
+            if (!storage->ping())
+                throw ApiError(503, "storage_unavailable", "the database does not answer");
             return {{"status", "ok"}, {"version", serverVersion()}};
         });
 
         post("/v1/login/device", Access::Public, Budget::Login, [this](Call& c) -> Json {
             std::string deviceId = requireString(c.body, "deviceId", 1, 128);
             if (!isToken(deviceId, 1, 128, "._:-")) {
-                throw ApiError(400, "invalid_request", "'deviceId' may hold only letters, digits and . _ : -");
+                throw ApiError(400, "invalid_request",
+                               "'deviceId' may hold only letters, digits and . _ : -");
             }
             std::string secret = requireString(c.body, "installSecret", 32, 256);
             if (!isToken(secret, 32, 256, "-_")) {
-                throw ApiError(400, "invalid_request", "'installSecret' may hold only letters, digits, - and _");
+                throw ApiError(400, "invalid_request",
+                               "'installSecret' may hold only letters, digits, - and _");
             }
             bool create = optionalBool(c.body, "createAccount", false);
             std::string hash = installSecretHash(secret);
             LoginClaim claim = storage->claimDevice(deviceId, hash, newPlayerId(), create, c.nowMs);
-            if (!claim.found) throw ApiError(404, "account_not_found", "no account is bound to this device");
+            if (!claim.found)
+                throw ApiError(404, "account_not_found", "no account is bound to this device");
             if (!constantTimeEquals(claim.secretHash, hash)) {
-                throw ApiError(401, "invalid_credentials", "the install secret does not match this device");
+                throw ApiError(401, "invalid_credentials",
+                               "the install secret does not match this device");
             }
             return sessionAnswer(claim.playerId, claim.created, c.nowMs);
         });
@@ -337,33 +381,40 @@ struct BackendServer::Impl {
             }
             std::string subject = spendAuthCode(code, c.nowMs);
             LoginClaim claim = storage->claimGoogle(subject, newPlayerId(), create, c.nowMs);
-            if (!claim.found) throw ApiError(404, "account_not_found", "no account is linked to this Google account");
+            if (!claim.found)
+                throw ApiError(404, "account_not_found",
+                               "no account is linked to this Google account");
             return sessionAnswer(claim.playerId, claim.created, c.nowMs);
         });
 
         post("/v1/account/link-google", Access::Session, Budget::General, [this](Call& c) -> Json {
             std::string code = requireString(c.body, "serverAuthCode", 1, 2048);
             if (optionalBool(c.body, "forceLink", false)) {
-                throw ApiError(400, "invalid_request", "a link over an existing one is not offered");
+                throw ApiError(400, "invalid_request",
+                               "a link over an existing one is not offered");
             }
             std::string subject = spendAuthCode(code, c.nowMs);
             switch (storage->linkGoogle(c.player(), subject)) {
                 case LinkOutcome::Linked:
-                case LinkOutcome::AlreadyLinkedHere: return Json::object();
+                case LinkOutcome::AlreadyLinkedHere:
+                    return Json::object();
                 case LinkOutcome::LinkedToOtherPlayer:
-                    throw ApiError(409, "google_linked_elsewhere", "this Google account is linked to another player");
+                    throw ApiError(409, "google_linked_elsewhere",
+                                   "this Google account is linked to another player");
                 case LinkOutcome::PlayerHasOtherLink:
-                    throw ApiError(409, "already_linked", "this player is linked to another Google account");
+                    throw ApiError(409, "already_linked",
+                                   "this player is linked to another Google account");
             }
             return Json::object();
         });
 
-        post("/v1/account/unlink-google", Access::Session, Budget::General, [this](Call& c) -> Json {
-            if (!storage->unlinkGoogle(c.player())) {
-                throw ApiError(409, "not_linked", "this player has no Google account linked");
-            }
-            return Json::object();
-        });
+        post("/v1/account/unlink-google", Access::Session, Budget::General,
+             [this](Call& c) -> Json {
+                 if (!storage->unlinkGoogle(c.player())) {
+                     throw ApiError(409, "not_linked", "this player has no Google account linked");
+                 }
+                 return Json::object();
+             });
 
         get("/v1/account", Access::Session, [this](Call& c) -> Json {
             auto p = storage->findPlayer(c.player());
@@ -378,9 +429,11 @@ struct BackendServer::Impl {
             DisplayNameCheck check = checkDisplayName(raw);
             if (!check.ok) throw ApiError(400, "invalid_display_name", check.problem);
             switch (storage->setDisplayName(c.player(), check.name, check.key)) {
-                case NameOutcome::Set: break;
+                case NameOutcome::Set:
+                    break;
                 case NameOutcome::Taken:
-                    throw ApiError(409, "display_name_taken", "another player already uses this display name");
+                    throw ApiError(409, "display_name_taken",
+                                   "another player already uses this display name");
                 case NameOutcome::NoSuchPlayer:
                     throw ApiError(401, "invalid_session", "the session's player no longer exists");
             }
@@ -403,25 +456,31 @@ struct BackendServer::Impl {
             if (it == c.body.end() || !it->is_object()) {
                 throw ApiError(400, "invalid_request", "'data' must be an object of key to text");
             }
-            if (auto rm = c.body.find("keysToRemove"); rm != c.body.end() && !rm->is_null() && !rm->empty()) {
+            if (auto rm = c.body.find("keysToRemove");
+                rm != c.body.end() && !rm->is_null() && !rm->empty()) {
                 throw ApiError(400, "invalid_request", "removing user data keys is not offered");
             }
             if (it->size() > st.maxUserDataKeysPerUpdate) {
                 throw ApiError(400, "too_many_keys",
-                               "an update may set at most " + std::to_string(st.maxUserDataKeysPerUpdate) + " keys");
+                               "an update may set at most " +
+                                   std::to_string(st.maxUserDataKeysPerUpdate) + " keys");
             }
             std::map<std::string, std::string> data;
             for (auto kv = it->begin(); kv != it->end(); ++kv) {
                 if (!isToken(kv.key(), 1, st.maxUserDataKeyChars, "_.-")) {
                     throw ApiError(400, "invalid_request",
-                                   "user data keys must be 1 to " + std::to_string(st.maxUserDataKeyChars) +
+                                   "user data keys must be 1 to " +
+                                       std::to_string(st.maxUserDataKeyChars) +
                                        " letters, digits or _ . -");
                 }
-                if (!kv->is_string()) throw ApiError(400, "invalid_request", "the value of '" + kv.key() + "' must be text");
+                if (!kv->is_string())
+                    throw ApiError(400, "invalid_request",
+                                   "the value of '" + kv.key() + "' must be text");
                 const auto& v = kv->get_ref<const std::string&>();
                 auto n = utf8Length(v);
                 if (v.find('\0') != std::string::npos) {
-                    throw ApiError(400, "invalid_request", "the value of '" + kv.key() + "' must not contain NUL");
+                    throw ApiError(400, "invalid_request",
+                                   "the value of '" + kv.key() + "' must not contain NUL");
                 }
                 if (!n || *n > st.maxUserDataValueChars) {
                     throw ApiError(400, "value_too_long",
@@ -430,50 +489,62 @@ struct BackendServer::Impl {
                 }
                 data.emplace(kv.key(), v);
             }
-            if (storage->updateUserData(c.player(), data, st.maxUserDataKeys, c.nowMs) == UpdateOutcome::TooManyKeys) {
+            if (storage->updateUserData(c.player(), data, st.maxUserDataKeys, c.nowMs) ==
+                UpdateOutcome::TooManyKeys) {
                 throw ApiError(400, "too_many_keys",
-                               "a player may hold at most " + std::to_string(st.maxUserDataKeys) + " user data keys");
+                               "a player may hold at most " + std::to_string(st.maxUserDataKeys) +
+                                   " user data keys");
             }
             return Json::object();
         });
 
         get("/v1/statistics", Access::Session, [this](Call& c) -> Json {
             Json list = Json::array();
-            for (const auto& s : storage->getStatistics(c.player())) list.push_back({{"name", s.name}, {"value", s.value}});
+            for (const auto& s : storage->getStatistics(c.player()))
+                list.push_back({{"name", s.name}, {"value", s.value}});
             return {{"statistics", std::move(list)}};
         });
 
         post("/v1/functions/execute", Access::Session, Budget::General, [this](Call& c) -> Json {
             std::string name = requireString(c.body, "functionName", 1, 64);
             Json parameter = Json::object();
-            if (auto it = c.body.find("functionParameter"); it != c.body.end() && !it->is_null()) parameter = *it;
+            if (auto it = c.body.find("functionParameter"); it != c.body.end() && !it->is_null())
+                parameter = *it;
             bool event = optionalBool(c.body, "generatePlayStreamEvent", false);
             Json result = executeServerFunction(*storage, c.player(), name, parameter, c.nowMs);
-            if (event) storage->addPlayerEvent(c.player(), "function_executed:" + name, dumpJson(parameter), c.nowMs);
+            if (event)
+                storage->addPlayerEvent(c.player(), "function_executed:" + name,
+                                        dumpJson(parameter), c.nowMs);
             return {{"functionName", name}, {"result", std::move(result)}};
         });
 
         auto statisticName = [](const Json& body) {
             std::string name = requireString(body, "statisticName", 1, 64);
             if (!isToken(name, 1, 64, "_")) {
-                throw ApiError(400, "invalid_request", "'statisticName' may hold only letters, digits and _");
+                throw ApiError(400, "invalid_request",
+                               "'statisticName' may hold only letters, digits and _");
             }
             return name;
         };
 
-        post("/v1/leaderboard", Access::Session, Budget::General, [this, statisticName](Call& c) -> Json {
-            std::string name = statisticName(c.body);
-            auto count = requireInt(c.body, "maxResultsCount", 1, kMaxLeaderboardRows);
-            auto start = optionalInt(c.body, "startPosition", 0, 100'000'000, 0);
-            return leaderboardJson(storage->leaderboardTop(name, start, static_cast<int>(count)));
-        });
+        post("/v1/leaderboard", Access::Session, Budget::General,
+             [this, statisticName](Call& c) -> Json {
+                 std::string name = statisticName(c.body);
+                 auto count = requireInt(c.body, "maxResultsCount", 1, kMaxLeaderboardRows);
+                 auto start = optionalInt(c.body, "startPosition", 0, 100'000'000, 0);
+                 return leaderboardJson(
+                     storage->leaderboardTop(name, start, static_cast<int>(count)));
+             });
 
-        post("/v1/leaderboard/around-player", Access::Session, Budget::General, [this, statisticName](Call& c) -> Json {
-            std::string name = statisticName(c.body);
-            auto count = requireInt(c.body, "maxResultsCount", 1, kMaxLeaderboardRows);
-            std::string player = optionalString(c.body, "playerId", 1, 64).value_or(c.player());
-            return leaderboardJson(storage->leaderboardAround(name, player, static_cast<int>(count)));
-        });
+        post("/v1/leaderboard/around-player", Access::Session, Budget::General,
+             [this, statisticName](Call& c) -> Json {
+                 std::string name = statisticName(c.body);
+                 auto count = requireInt(c.body, "maxResultsCount", 1, kMaxLeaderboardRows);
+                 std::string player =
+                     optionalString(c.body, "playerId", 1, 64).value_or(c.player());
+                 return leaderboardJson(
+                     storage->leaderboardAround(name, player, static_cast<int>(count)));
+             });
 
         contentRoute("/v1/content/tuning-table", "tuning-table.json");
         contentRoute("/v1/content/language", "language.json");
@@ -481,15 +552,19 @@ struct BackendServer::Impl {
         post("/v1/bug-reports", Access::OptionalSession, Budget::General, [this](Call& c) -> Json {
             const auto& st = options.settings;
             auto it = c.body.find("Logs");
-            if (it == c.body.end() || !it->is_array()) throw ApiError(400, "invalid_request", "'Logs' must be a list");
+            if (it == c.body.end() || !it->is_array())
+                throw ApiError(400, "invalid_request", "'Logs' must be a list");
             if (it->size() > kMaxBugReportsPerPost) {
                 throw ApiError(400, "invalid_request",
-                               "a post may carry at most " + std::to_string(kMaxBugReportsPerPost) + " records");
+                               "a post may carry at most " + std::to_string(kMaxBugReportsPerPost) +
+                                   " records");
             }
             std::vector<BugReportRecord> reports;
             reports.reserve(it->size());
             for (const auto& rec : *it) {
-                if (!rec.is_object()) throw ApiError(400, "invalid_request", "each record of 'Logs' must be an object");
+                if (!rec.is_object())
+                    throw ApiError(400, "invalid_request",
+                                   "each record of 'Logs' must be an object");
                 BugReportRecord r;
                 r.version = requireString(rec, "Version", 0, 256);
                 r.userId = requireString(rec, "UserId", 0, 256);
@@ -506,10 +581,12 @@ struct BackendServer::Impl {
             post("/v1/dev/sign-in", Access::Public, Budget::Login, [this](Call& c) -> Json {
                 std::string account = requireString(c.body, "account", 1, 64);
                 if (!isToken(account, 1, 64, "._@-")) {
-                    throw ApiError(400, "invalid_request", "'account' may hold only letters, digits and . _ @ -");
+                    throw ApiError(400, "invalid_request",
+                                   "'account' may hold only letters, digits and . _ @ -");
                 }
                 const auto& s = options.settings;
-                std::string code = signer.issue("dev:" + account, s.titleId, c.nowMs, s.authCodeLifetimeSeconds * 1000);
+                std::string code = signer.issue("dev:" + account, s.titleId, c.nowMs,
+                                                s.authCodeLifetimeSeconds * 1000);
                 return {{"serverAuthCode", code}, {"expiresInSeconds", s.authCodeLifetimeSeconds}};
             });
         }
@@ -518,7 +595,8 @@ struct BackendServer::Impl {
 
 BackendServer::BackendServer(std::shared_ptr<Storage> storage, ServerOptions options) {
     if (!storage) throw std::invalid_argument("the backend needs a storage");
-    if (options.settings.authCodeKey.size() < 32) throw std::invalid_argument("the auth code key is not set");
+    if (options.settings.authCodeKey.size() < 32)
+        throw std::invalid_argument("the auth code key is not set");
     impl_ = std::make_unique<Impl>(std::move(storage), std::move(options));
 }
 
@@ -533,14 +611,21 @@ int BackendServer::bind(const std::string& host, int port) {
     } else if (impl_->http.bind_to_port(host, port)) {
         bound = port;
     }
-    if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    if (bound <= 0)
+        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
     return bound;
 }
 
-void BackendServer::serve() { impl_->http.listen_after_bind(); }
+void BackendServer::serve() {
+    impl_->http.listen_after_bind();
+}
 
-bool BackendServer::running() const { return impl_->http.is_running(); }
+bool BackendServer::running() const {
+    return impl_->http.is_running();
+}
 
-void BackendServer::stop() { impl_->http.stop(); }
+void BackendServer::stop() {
+    impl_->http.stop();
+}
 
 }  // namespace lapida::server

@@ -20,14 +20,14 @@ using ServerLogSink = std::function<void(ServerLogLevel, const std::string&)>;
 const char* serverVersion();
 
 struct ServerOptions {
-    ServerSettings settings;                // settings.authCodeKey must be filled (resolveAuthCodeKey)
-    std::filesystem::path contentDir;       // holds tuning-table.json and language.json
+    ServerSettings settings;           // settings.authCodeKey must be filled (resolveAuthCodeKey)
+    std::filesystem::path contentDir;  // holds tuning-table.json and language.json
     std::function<std::int64_t()> clockMs;  // ms since the epoch; empty means the system clock
     ServerLogSink log;                      // empty means standard error
 };
 
 class BackendServer {
-public:
+  public:
     /// Throws std::invalid_argument when the options cannot work (no auth code key).
     BackendServer(std::shared_ptr<Storage> storage, ServerOptions options);
     ~BackendServer();
@@ -43,7 +43,7 @@ public:
     /// Makes serve() return. Thread-safe; call it after running() turned true.
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -12,7 +12,8 @@ namespace lapida::server {
 
 std::string randomBytes(std::size_t n) {
     std::string out(n, '\0');
-    if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1) {
+    if (n > 0 &&
+        RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1) {
         throw std::runtime_error("random generator failed");
     }
     return out;
@@ -74,7 +75,8 @@ std::string base64UrlEncode(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
         unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                     (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                     static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(table[(v >> 18) & 63]);
         out.push_back(table[(v >> 12) & 63]);
         out.push_back(table[(v >> 6) & 63]);
@@ -86,7 +88,8 @@ std::string base64UrlEncode(std::string_view bytes) {
         out.push_back(table[(v >> 18) & 63]);
         out.push_back(table[(v >> 12) & 63]);
     } else if (rest == 2) {
-        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                     (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out.push_back(table[(v >> 18) & 63]);
         out.push_back(table[(v >> 12) & 63]);
         out.push_back(table[(v >> 6) & 63]);

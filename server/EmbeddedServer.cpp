@@ -5,10 +5,12 @@
 
 namespace lapida::server {
 
-EmbeddedServer::~EmbeddedServer() { stop(); }
+EmbeddedServer::~EmbeddedServer() {
+    stop();
+}
 
-int EmbeddedServer::start(const std::filesystem::path& dbPath, const std::filesystem::path& contentDir,
-                          EmbeddedOptions options) {
+int EmbeddedServer::start(const std::filesystem::path& dbPath,
+                          const std::filesystem::path& contentDir, EmbeddedOptions options) {
     if (server_) throw std::logic_error("the embedded server is already running");
     ServerOptions o;
     o.settings.titleId = options.titleId;

@@ -16,11 +16,11 @@ struct EmbeddedOptions {
     bool accessLog = false;
     int threads = 4;
     int keepAliveSeconds = 1;  // short: stopping waits for idle connections this long
-    ServerLogSink log;  // empty: standard error
+    ServerLogSink log;         // empty: standard error
 };
 
 class EmbeddedServer {
-public:
+  public:
     EmbeddedServer() = default;
     ~EmbeddedServer();
     EmbeddedServer(const EmbeddedServer&) = delete;
@@ -39,7 +39,7 @@ public:
     /// "http://127.0.0.1:PORT", or empty when not running.
     std::string baseUrl() const;
 
-private:
+  private:
     std::unique_ptr<BackendServer> server_;
     std::thread thread_;
     int port_ = 0;

@@ -7,7 +7,9 @@ namespace lapida::server {
 
 namespace {
 
-[[noreturn]] void bad(const std::string& message) { throw ApiError(400, "invalid_request", message); }
+[[noreturn]] void bad(const std::string& message) {
+    throw ApiError(400, "invalid_request", message);
+}
 
 // The parser itself copes with deep nesting, but a depth limit keeps every later walk over the
 // value (copies, destruction) cheap and bounded.
@@ -17,11 +19,14 @@ bool withinDepth(std::string_view body) {
     for (std::size_t i = 0; i < body.size(); ++i) {
         char c = body[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
             continue;
         }
-        if (c == '"') inString = true;
+        if (c == '"')
+            inString = true;
         else if (c == '[' || c == '{') {
             if (++depth > kMaxJsonDepth) return false;
         } else if (c == ']' || c == '}') {
@@ -35,10 +40,13 @@ bool withinDepth(std::string_view body) {
 
 Json parseObject(std::string_view body) {
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
-    if (!withinDepth(body)) throw ApiError(400, "malformed_json", "the request body nests too deeply");
+    if (!withinDepth(body))
+        throw ApiError(400, "malformed_json", "the request body nests too deeply");
     Json j = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (j.is_discarded()) throw ApiError(400, "malformed_json", "the request body is not valid JSON");
-    if (!j.is_object()) throw ApiError(400, "malformed_json", "the request body must be a JSON object");
+    if (j.is_discarded())
+        throw ApiError(400, "malformed_json", "the request body is not valid JSON");
+    if (!j.is_object())
+        throw ApiError(400, "malformed_json", "the request body must be a JSON object");
     return j;
 }
 
@@ -50,15 +58,17 @@ std::optional<std::string> optionalString(const Json& obj, const char* field, st
     const auto& s = it->get_ref<const std::string&>();
     auto n = utf8Length(s);
     if (!n) bad(std::string("'") + field + "' is not valid UTF-8");
-    if (s.find('\0') != std::string::npos) bad(std::string("'") + field + "' must not contain NUL characters");
+    if (s.find('\0') != std::string::npos)
+        bad(std::string("'") + field + "' must not contain NUL characters");
     if (*n < minChars || *n > maxChars) {
-        bad(std::string("'") + field + "' must have " + std::to_string(minChars) + " to " + std::to_string(maxChars) +
-            " characters");
+        bad(std::string("'") + field + "' must have " + std::to_string(minChars) + " to " +
+            std::to_string(maxChars) + " characters");
     }
     return s;
 }
 
-std::string requireString(const Json& obj, const char* field, std::size_t minChars, std::size_t maxChars) {
+std::string requireString(const Json& obj, const char* field, std::size_t minChars,
+                          std::size_t maxChars) {
     auto s = optionalString(obj, field, minChars, maxChars);
     if (!s) bad(std::string("'") + field + "' is required");
     return *s;
@@ -84,7 +94,8 @@ std::int64_t requireInt(const Json& obj, const char* field, std::int64_t lo, std
     std::string range = " from " + std::to_string(lo) + " to " + std::to_string(hi);
     if (it->is_number_unsigned()) {
         auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(hi)) bad(std::string("'") + field + "' must be an integer" + range);
+        if (v > static_cast<std::uint64_t>(hi))
+            bad(std::string("'") + field + "' must be an integer" + range);
         auto s = static_cast<std::int64_t>(v);
         if (s < lo) bad(std::string("'") + field + "' must be an integer" + range);
         return s;

@@ -2,11 +2,10 @@
 // Reading request bodies: every field is checked for presence, type and range, and a refusal
 // names the field. All functions throw ApiError (status 400) on bad input.
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace lapida::server {
 
@@ -20,7 +19,8 @@ Json parseObject(std::string_view body);
 
 /// A string field of `obj`, its length in characters within [minChars, maxChars], without NUL
 /// (no back end keeps one faithfully).
-std::string requireString(const Json& obj, const char* field, std::size_t minChars, std::size_t maxChars);
+std::string requireString(const Json& obj, const char* field, std::size_t minChars,
+                          std::size_t maxChars);
 std::optional<std::string> optionalString(const Json& obj, const char* field, std::size_t minChars,
                                           std::size_t maxChars);
 /// A boolean field; `fallback` when absent.

@@ -88,23 +88,27 @@ constexpr long long kMigrationLock = 7342001;  // advisory lock id: one migratin
 
 using Param = std::optional<std::string>;
 
-Param num(std::int64_t v) { return std::to_string(v); }
+Param num(std::int64_t v) {
+    return std::to_string(v);
+}
 
 // One statement's result; owns the PGresult.
 class Result {
-public:
+  public:
     explicit Result(PGresult* r = nullptr, bool unique = false) : r_(r), uniqueViolation_(unique) {}
     ~Result() {
         if (r_) PQclear(r_);
     }
-    Result(Result&& o) noexcept : r_(std::exchange(o.r_, nullptr)), uniqueViolation_(o.uniqueViolation_) {}
+    Result(Result&& o) noexcept
+        : r_(std::exchange(o.r_, nullptr)), uniqueViolation_(o.uniqueViolation_) {}
     Result(const Result&) = delete;
     Result& operator=(const Result&) = delete;
 
     int rows() const { return r_ ? PQntuples(r_) : 0; }
     bool isNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
     std::string text(int row, int col) const {
-        return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+        return std::string(PQgetvalue(r_, row, col),
+                           static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     std::optional<std::string> optText(int row, int col) const {
         if (isNull(row, col)) return std::nullopt;
@@ -117,7 +121,7 @@ public:
     }
     bool uniqueViolation() const { return uniqueViolation_; }
 
-private:
+  private:
     PGresult* r_;
     bool uniqueViolation_;
 };
@@ -132,12 +136,13 @@ struct PostgresStorage::Connection {
 
     /// Runs `sql` with bound text parameters. A unique violation is answered (not thrown) when
     /// `allowUnique`; every other failure throws.
-    Result exec(const char* sql, std::initializer_list<Param> params = {}, bool allowUnique = false) {
+    Result exec(const char* sql, std::initializer_list<Param> params = {},
+                bool allowUnique = false) {
         std::vector<const char*> values;
         values.reserve(params.size());
         for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-        PGresult* r = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                   nullptr, 0);
+        PGresult* r = PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr,
+                                   values.data(), nullptr, nullptr, 0);
         ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return Result(r);
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
@@ -157,7 +162,7 @@ namespace {
 using Connection = PostgresStorage::Connection;
 
 class Tx {
-public:
+  public:
     Tx(Connection& c, const char* begin = "BEGIN") : c_(c) { c_.exec(begin); }
     ~Tx() {
         if (!done_) PQclear(PQexec(c_.conn, "ROLLBACK"));
@@ -171,7 +176,7 @@ public:
         done_ = true;
     }
 
-private:
+  private:
     Connection& c_;
     bool done_ = false;
 };
@@ -179,7 +184,7 @@ private:
 }  // namespace
 
 class PostgresStorage::Lease {
-public:
+  public:
     explicit Lease(PostgresStorage& s) : s_(s) {
         {
             std::lock_guard lock(s_.poolMutex_);
@@ -192,19 +197,22 @@ public:
     }
     ~Lease() {
         // A broken connection, or one left inside a transaction, is not reused.
-        if (PQstatus(c_->conn) != CONNECTION_OK || PQtransactionStatus(c_->conn) != PQTRANS_IDLE) return;
+        if (PQstatus(c_->conn) != CONNECTION_OK || PQtransactionStatus(c_->conn) != PQTRANS_IDLE)
+            return;
         std::lock_guard lock(s_.poolMutex_);
         s_.idle_.push_back(std::move(c_));
     }
     Connection& operator*() { return *c_; }
     Connection* operator->() { return c_.get(); }
 
-private:
+  private:
     PostgresStorage& s_;
     std::unique_ptr<Connection> c_;
 };
 
-PostgresStorage::PostgresStorage(std::string url) : url_(std::move(url)) { migrate(); }
+PostgresStorage::PostgresStorage(std::string url) : url_(std::move(url)) {
+    migrate();
+}
 
 PostgresStorage::~PostgresStorage() = default;
 
@@ -225,8 +233,11 @@ void PostgresStorage::migrate() {
     Lease c(*this);
     Tx tx(*c);
     c->exec("SELECT pg_advisory_xact_lock($1)", {num(kMigrationLock)});
-    c->exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at BIGINT NOT NULL)");
-    std::int64_t current = c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0);
+    c->exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at "
+        "BIGINT NOT NULL)");
+    std::int64_t current =
+        c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0);
     const auto& list = migrations();
     if (current > static_cast<std::int64_t>(list.size())) {
         throw StorageError("postgresql: the database schema (version " + std::to_string(current) +
@@ -237,16 +248,20 @@ void PostgresStorage::migrate() {
         bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
         std::string msg = ok ? "" : (r ? PQresultErrorMessage(r) : PQerrorMessage(c->conn));
         PQclear(r);
-        if (!ok) throw StorageError("postgresql: migration " + std::to_string(v) + " failed: " + msg);
-        c->exec("INSERT INTO schema_migrations (version, applied_at) VALUES ($1, extract(epoch FROM now())::bigint)",
-                {num(static_cast<std::int64_t>(v))});
+        if (!ok)
+            throw StorageError("postgresql: migration " + std::to_string(v) + " failed: " + msg);
+        c->exec(
+            "INSERT INTO schema_migrations (version, applied_at) VALUES ($1, extract(epoch FROM "
+            "now())::bigint)",
+            {num(static_cast<std::int64_t>(v))});
     }
     tx.commit();
 }
 
 int PostgresStorage::schemaVersion() {
     Lease c(*this);
-    return static_cast<int>(c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0));
+    return static_cast<int>(
+        c->exec("SELECT COALESCE(MAX(version), 0) FROM schema_migrations").i64(0, 0));
 }
 
 bool PostgresStorage::ping() {
@@ -259,10 +274,12 @@ bool PostgresStorage::ping() {
 }
 
 LoginClaim PostgresStorage::claimDevice(const std::string& deviceId, const std::string& secretHash,
-                                        const std::string& newPlayerId, bool create, std::int64_t nowMs) {
+                                        const std::string& newPlayerId, bool create,
+                                        std::int64_t nowMs) {
     Lease c(*this);
     auto find = [&](LoginClaim& r) {
-        Result q = c->exec("SELECT player_id, secret_hash FROM devices WHERE device_id = $1", {deviceId});
+        Result q =
+            c->exec("SELECT player_id, secret_hash FROM devices WHERE device_id = $1", {deviceId});
         if (q.rows() == 0) return false;
         r.found = true;
         r.playerId = q.text(0, 0);
@@ -274,7 +291,8 @@ LoginClaim PostgresStorage::claimDevice(const std::string& deviceId, const std::
     Tx tx(*c);
     c->exec("INSERT INTO players (id, created_at) VALUES ($1, $2)", {newPlayerId, num(nowMs)});
     Result ins = c->exec(
-        "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, $2, $3, $4) "
+        "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, $2, $3, "
+        "$4) "
         "ON CONFLICT (device_id) DO NOTHING",
         {deviceId, newPlayerId, secretHash, num(nowMs)});
     if (ins.affected() == 0) {
@@ -286,8 +304,8 @@ LoginClaim PostgresStorage::claimDevice(const std::string& deviceId, const std::
     return {true, true, newPlayerId, secretHash};
 }
 
-LoginClaim PostgresStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
-                                        std::int64_t nowMs) {
+LoginClaim PostgresStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId,
+                                        bool create, std::int64_t nowMs) {
     Lease c(*this);
     auto find = [&](LoginClaim& r) {
         Result q = c->exec("SELECT id FROM players WHERE google_account = $1", {subject});
@@ -313,24 +331,30 @@ LinkOutcome PostgresStorage::linkGoogle(const std::string& playerId, const std::
     Lease c(*this);
     Result owner = c->exec("SELECT id FROM players WHERE google_account = $1", {subject});
     if (owner.rows() > 0) {
-        return owner.text(0, 0) == playerId ? LinkOutcome::AlreadyLinkedHere : LinkOutcome::LinkedToOtherPlayer;
+        return owner.text(0, 0) == playerId ? LinkOutcome::AlreadyLinkedHere
+                                            : LinkOutcome::LinkedToOtherPlayer;
     }
-    Result up = c->exec("UPDATE players SET google_account = $1 WHERE id = $2 AND google_account IS NULL",
-                        {subject, playerId}, true);
+    Result up =
+        c->exec("UPDATE players SET google_account = $1 WHERE id = $2 AND google_account IS NULL",
+                {subject, playerId}, true);
     if (up.uniqueViolation()) return LinkOutcome::LinkedToOtherPlayer;
     return up.affected() > 0 ? LinkOutcome::Linked : LinkOutcome::PlayerHasOtherLink;
 }
 
 bool PostgresStorage::unlinkGoogle(const std::string& playerId) {
     Lease c(*this);
-    return c->exec("UPDATE players SET google_account = NULL WHERE id = $1 AND google_account IS NOT NULL",
-                   {playerId})
+    return c->exec(
+                "UPDATE players SET google_account = NULL WHERE id = $1 AND google_account IS NOT "
+                "NULL",
+                {playerId})
                .affected() > 0;
 }
 
 std::optional<PlayerRecord> PostgresStorage::findPlayer(const std::string& playerId) {
     Lease c(*this);
-    Result q = c->exec("SELECT id, display_name, google_account, created_at FROM players WHERE id = $1", {playerId});
+    Result q =
+        c->exec("SELECT id, display_name, google_account, created_at FROM players WHERE id = $1",
+                {playerId});
     if (q.rows() == 0) return std::nullopt;
     return PlayerRecord{q.text(0, 0), q.optText(0, 1), q.optText(0, 2), q.i64(0, 3)};
 }
@@ -338,22 +362,25 @@ std::optional<PlayerRecord> PostgresStorage::findPlayer(const std::string& playe
 NameOutcome PostgresStorage::setDisplayName(const std::string& playerId, const std::string& name,
                                             const std::string& key) {
     Lease c(*this);
-    Result up = c->exec("UPDATE players SET display_name = $1, name_key = $2 WHERE id = $3", {name, key, playerId},
-                        true);
+    Result up = c->exec("UPDATE players SET display_name = $1, name_key = $2 WHERE id = $3",
+                        {name, key, playerId}, true);
     if (up.uniqueViolation()) return NameOutcome::Taken;
     return up.affected() > 0 ? NameOutcome::Set : NameOutcome::NoSuchPlayer;
 }
 
-void PostgresStorage::createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
-                                    std::int64_t expiresAtMs) {
+void PostgresStorage::createSession(const std::string& tokenHash, const std::string& playerId,
+                                    std::int64_t nowMs, std::int64_t expiresAtMs) {
     Lease c(*this);
-    c->exec("INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES ($1, $2, $3, $4)",
-            {tokenHash, playerId, num(nowMs), num(expiresAtMs)});
+    c->exec(
+        "INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES ($1, $2, $3, "
+        "$4)",
+        {tokenHash, playerId, num(nowMs), num(expiresAtMs)});
 }
 
 std::optional<SessionRecord> PostgresStorage::findSession(const std::string& tokenHash) {
     Lease c(*this);
-    Result q = c->exec("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1", {tokenHash});
+    Result q =
+        c->exec("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1", {tokenHash});
     if (q.rows() == 0) return std::nullopt;
     return SessionRecord{q.text(0, 0), q.i64(0, 1)};
 }
@@ -373,8 +400,8 @@ std::map<std::string, std::string> PostgresStorage::getUserData(const std::strin
 }
 
 UpdateOutcome PostgresStorage::updateUserData(const std::string& playerId,
-                                              const std::map<std::string, std::string>& data, std::size_t maxKeys,
-                                              std::int64_t nowMs) {
+                                              const std::map<std::string, std::string>& data,
+                                              std::size_t maxKeys, std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c);
     // The player's row lock orders concurrent updates, so the key count below stays exact.
@@ -383,13 +410,16 @@ UpdateOutcome PostgresStorage::updateUserData(const std::string& playerId,
         c->exec("SELECT COUNT(*) FROM user_data WHERE player_id = $1", {playerId}).i64(0, 0));
     std::size_t added = 0;
     for (const auto& [key, value] : data) {
-        added += c->exec("SELECT 1 FROM user_data WHERE player_id = $1 AND key = $2", {playerId, key}).rows() == 0;
+        added +=
+            c->exec("SELECT 1 FROM user_data WHERE player_id = $1 AND key = $2", {playerId, key})
+                .rows() == 0;
     }
     if (held + added > maxKeys) return UpdateOutcome::TooManyKeys;
     for (const auto& [key, value] : data) {
         c->exec(
             "INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at",
+            "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = "
+            "excluded.updated_at",
             {playerId, key, value, num(nowMs)});
     }
     tx.commit();
@@ -398,88 +428,103 @@ UpdateOutcome PostgresStorage::updateUserData(const std::string& playerId,
 
 std::vector<Statistic> PostgresStorage::getStatistics(const std::string& playerId) {
     Lease c(*this);
-    Result q = c->exec("SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name", {playerId});
+    Result q = c->exec("SELECT name, value FROM statistics WHERE player_id = $1 ORDER BY name",
+                       {playerId});
     std::vector<Statistic> out;
     for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.i64(i, 1)});
     return out;
 }
 
-int PostgresStorage::createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
+int PostgresStorage::createStatisticsIfAbsent(const std::string& playerId,
+                                              const std::vector<std::string>& names,
                                               std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c);
     int made = 0;
     for (const auto& name : names) {
-        made += static_cast<int>(c->exec("INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, 0, $3) "
-                                         "ON CONFLICT (player_id, name) DO NOTHING",
-                                         {playerId, name, num(nowMs)})
-                                     .affected());
+        made += static_cast<int>(
+            c->exec(
+                 "INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, 0, $3) "
+                 "ON CONFLICT (player_id, name) DO NOTHING",
+                 {playerId, name, num(nowMs)})
+                .affected());
     }
     tx.commit();
     return made;
 }
 
 bool PostgresStorage::setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
-                                        std::int64_t points, const std::string& timeName, std::int64_t time,
-                                        std::int64_t nowMs) {
+                                        std::int64_t points, const std::string& timeName,
+                                        std::int64_t time, std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c);
     c->exec("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {playerId});
-    Result q = c->exec("SELECT value FROM statistics WHERE player_id = $1 AND name = $2", {playerId, pointsName});
+    Result q = c->exec("SELECT value FROM statistics WHERE player_id = $1 AND name = $2",
+                       {playerId, pointsName});
     if (q.rows() > 0 && q.i64(0, 0) >= points) return false;
     for (auto [name, value] : {std::pair{&pointsName, points}, std::pair{&timeName, time}}) {
         c->exec(
             "INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, $3, $4) "
-            "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = excluded.set_at",
+            "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = "
+            "excluded.set_at",
             {playerId, *name, num(value), num(nowMs)});
     }
     tx.commit();
     return true;
 }
 
-std::vector<LeaderboardRow> PostgresStorage::leaderboardTop(const std::string& statistic, std::int64_t start,
-                                                            int count) {
+std::vector<LeaderboardRow> PostgresStorage::leaderboardTop(const std::string& statistic,
+                                                            std::int64_t start, int count) {
     Lease c(*this);
     Result q = c->exec(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = "
+        "s.player_id "
         "WHERE s.name = $1 ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT $2 OFFSET $3",
         {statistic, num(count), num(start)});
     std::vector<LeaderboardRow> out;
-    for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.optText(i, 1), start + i, q.i64(i, 2)});
+    for (int i = 0; i < q.rows(); ++i)
+        out.push_back({q.text(i, 0), q.optText(i, 1), start + i, q.i64(i, 2)});
     return out;
 }
 
 std::vector<LeaderboardRow> PostgresStorage::leaderboardAround(const std::string& statistic,
-                                                               const std::string& playerId, int count) {
+                                                               const std::string& playerId,
+                                                               int count) {
     Lease c(*this);
     Tx tx(*c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");  // one snapshot for rank and rows
     Result me = c->exec(
-        "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id = s.player_id "
+        "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id = "
+        "s.player_id "
         "WHERE s.player_id = $1 AND s.name = $2",
         {playerId, statistic});
     if (me.rows() == 0) return {};
     std::int64_t value = me.i64(0, 0), setAt = me.i64(0, 1);
     std::optional<std::string> name = me.optText(0, 2);
-    std::int64_t rank =
-        c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2", {statistic, num(value)}).i64(0, 0) +
-        c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 "
-                "AND (set_at < $3 OR (set_at = $3 AND player_id < $4))",
-                {statistic, num(value), num(setAt), playerId})
-            .i64(0, 0);
+    std::int64_t rank = c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2",
+                                {statistic, num(value)})
+                            .i64(0, 0) +
+                        c->exec(
+                             "SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 "
+                             "AND (set_at < $3 OR (set_at = $3 AND player_id < $4))",
+                             {statistic, num(value), num(setAt), playerId})
+                            .i64(0, 0);
     std::int64_t others = count - 1;
     auto rows = [&](const char* sql) {
         Result q = c->exec(sql, {statistic, num(value), num(setAt), playerId, num(others)});
         std::vector<LeaderboardRow> out;
-        for (int i = 0; i < q.rows(); ++i) out.push_back({q.text(i, 0), q.optText(i, 1), 0, q.i64(i, 2)});
+        for (int i = 0; i < q.rows(); ++i)
+            out.push_back({q.text(i, 0), q.optText(i, 1), 0, q.i64(i, 2)});
         return out;
     };
     auto before = rows(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = "
+        "s.player_id "
         "WHERE s.name = $1 AND s.value >= $2 "
         "AND (s.value > $2 OR s.set_at < $3 OR (s.set_at = $3 AND s.player_id < $4)) "
         "ORDER BY s.value ASC, s.set_at DESC, s.player_id DESC LIMIT $5");
     auto after = rows(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = "
+        "s.player_id "
         "WHERE s.name = $1 AND s.value <= $2 "
         "AND (s.value < $2 OR s.set_at > $3 OR (s.set_at = $3 AND s.player_id > $4)) "
         "ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT $5");
@@ -498,29 +543,34 @@ std::vector<LeaderboardRow> PostgresStorage::leaderboardAround(const std::string
 
 bool PostgresStorage::consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) {
     Lease c(*this);
-    return c->exec("INSERT INTO used_auth_codes (code_id, expires_at) VALUES ($1, $2) ON CONFLICT (code_id) DO NOTHING",
-                   {codeId, num(expiresAtMs)})
+    return c->exec(
+                "INSERT INTO used_auth_codes (code_id, expires_at) VALUES ($1, $2) ON CONFLICT "
+                "(code_id) DO NOTHING",
+                {codeId, num(expiresAtMs)})
                .affected() == 1;
 }
 
-void PostgresStorage::addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
-                                     std::int64_t nowMs) {
+void PostgresStorage::addPlayerEvent(const std::string& playerId, const std::string& name,
+                                     const std::string& body, std::int64_t nowMs) {
     Lease c(*this);
     c->exec("INSERT INTO player_events (player_id, name, body, created_at) VALUES ($1, $2, $3, $4)",
             {playerId, name, body, num(nowMs)});
 }
 
 std::size_t PostgresStorage::storeBugReports(const std::vector<BugReportRecord>& reports,
-                                             const std::optional<std::string>& playerId, std::int64_t nowMs) {
+                                             const std::optional<std::string>& playerId,
+                                             std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c);
     for (const auto& r : reports) {
-        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' + r.message + '\x1f' +
-                                       r.stackTrace + '\x1f' + r.date);
+        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' +
+                                       r.message + '\x1f' + r.stackTrace + '\x1f' + r.date);
         c->exec(
-            "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, message, stack_trace, "
+            "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, "
+            "message, stack_trace, "
             "date) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (digest) DO NOTHING",
-            {digest, num(nowMs), playerId, r.version, r.userId, r.type, r.message, r.stackTrace, r.date});
+            {digest, num(nowMs), playerId, r.version, r.userId, r.type, r.message, r.stackTrace,
+             r.date});
     }
     tx.commit();
     return reports.size();
@@ -542,24 +592,31 @@ void PostgresStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::i
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
             }
         }
-        c->exec("INSERT INTO players (id, display_name, name_key, created_at) VALUES ($1, $2, $3, $4)",
-                {p.id, p.displayName, key, num(nowMs)});
+        c->exec(
+            "INSERT INTO players (id, display_name, name_key, created_at) VALUES ($1, $2, $3, $4)",
+            {p.id, p.displayName, key, num(nowMs)});
         if (p.deviceId) {
-            c->exec("INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, $2, $3, $4)",
-                    {*p.deviceId, p.id, p.secretHash, num(nowMs)});
+            c->exec(
+                "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES ($1, "
+                "$2, $3, $4)",
+                {*p.deviceId, p.id, p.secretHash, num(nowMs)});
         }
         for (const auto& s : p.statistics) {
-            c->exec("INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, $3, $4)",
-                    {p.id, s.name, num(s.value), num(nowMs)});
+            c->exec(
+                "INSERT INTO statistics (player_id, name, value, set_at) VALUES ($1, $2, $3, $4)",
+                {p.id, s.name, num(s.value), num(nowMs)});
         }
         for (const auto& [k, v] : p.userData) {
-            c->exec("INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4)",
-                    {p.id, k, v, num(nowMs)});
+            c->exec(
+                "INSERT INTO user_data (player_id, key, value, updated_at) VALUES ($1, $2, $3, $4)",
+                {p.id, k, v, num(nowMs)});
         }
     }
     tx.commit();
 }
 
-std::shared_ptr<Storage> openPostgresStorage(const std::string& url) { return std::make_shared<PostgresStorage>(url); }
+std::shared_ptr<Storage> openPostgresStorage(const std::string& url) {
+    return std::make_shared<PostgresStorage>(url);
+}
 
 }  // namespace lapida::server

@@ -11,47 +11,53 @@
 namespace lapida::server {
 
 class PostgresStorage final : public Storage {
-public:
+  public:
     /// Connects to `url` (a libpq connection URI) and migrates. Throws StorageError.
     explicit PostgresStorage(std::string url);
     ~PostgresStorage() override;
 
     int schemaVersion() override;
     bool ping() override;
-    LoginClaim claimDevice(const std::string& deviceId, const std::string& secretHash, const std::string& newPlayerId,
-                           bool create, std::int64_t nowMs) override;
+    LoginClaim claimDevice(const std::string& deviceId, const std::string& secretHash,
+                           const std::string& newPlayerId, bool create,
+                           std::int64_t nowMs) override;
     LoginClaim claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
                            std::int64_t nowMs) override;
     LinkOutcome linkGoogle(const std::string& playerId, const std::string& subject) override;
     bool unlinkGoogle(const std::string& playerId) override;
     std::optional<PlayerRecord> findPlayer(const std::string& playerId) override;
-    NameOutcome setDisplayName(const std::string& playerId, const std::string& name, const std::string& key) override;
-    void createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
-                       std::int64_t expiresAtMs) override;
+    NameOutcome setDisplayName(const std::string& playerId, const std::string& name,
+                               const std::string& key) override;
+    void createSession(const std::string& tokenHash, const std::string& playerId,
+                       std::int64_t nowMs, std::int64_t expiresAtMs) override;
     std::optional<SessionRecord> findSession(const std::string& tokenHash) override;
     void purgeExpired(std::int64_t nowMs) override;
     std::map<std::string, std::string> getUserData(const std::string& playerId) override;
-    UpdateOutcome updateUserData(const std::string& playerId, const std::map<std::string, std::string>& data,
+    UpdateOutcome updateUserData(const std::string& playerId,
+                                 const std::map<std::string, std::string>& data,
                                  std::size_t maxKeys, std::int64_t nowMs) override;
     std::vector<Statistic> getStatistics(const std::string& playerId) override;
     int createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
                                  std::int64_t nowMs) override;
-    bool setRecordIfBetter(const std::string& playerId, const std::string& pointsName, std::int64_t points,
-                           const std::string& timeName, std::int64_t time, std::int64_t nowMs) override;
-    std::vector<LeaderboardRow> leaderboardTop(const std::string& statistic, std::int64_t start, int count) override;
-    std::vector<LeaderboardRow> leaderboardAround(const std::string& statistic, const std::string& playerId,
-                                                  int count) override;
+    bool setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
+                           std::int64_t points, const std::string& timeName, std::int64_t time,
+                           std::int64_t nowMs) override;
+    std::vector<LeaderboardRow> leaderboardTop(const std::string& statistic, std::int64_t start,
+                                               int count) override;
+    std::vector<LeaderboardRow> leaderboardAround(const std::string& statistic,
+                                                  const std::string& playerId, int count) override;
     bool consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) override;
-    void addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
-                        std::int64_t nowMs) override;
+    void addPlayerEvent(const std::string& playerId, const std::string& name,
+                        const std::string& body, std::int64_t nowMs) override;
     std::size_t storeBugReports(const std::vector<BugReportRecord>& reports,
-                                const std::optional<std::string>& playerId, std::int64_t nowMs) override;
+                                const std::optional<std::string>& playerId,
+                                std::int64_t nowMs) override;
     std::size_t bugReportCount() override;
     void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override;
 
     struct Connection;
 
-private:
+  private:
     class Lease;
     std::unique_ptr<Connection> openConnection();
     void migrate();

@@ -5,7 +5,8 @@
 
 namespace lapida::server {
 
-int RateLimiter::take(const std::string& client, const char* bucket, const RateRule& rule, std::int64_t nowMs) {
+int RateLimiter::take(const std::string& client, const char* bucket, const RateRule& rule,
+                      std::int64_t nowMs) {
     std::lock_guard lock(mutex_);
     if (nowMs - lastPruneMs_ > 60'000) prune(nowMs);
     auto [it, fresh] = buckets_.try_emplace(client + '\x1f' + bucket);
@@ -29,8 +30,10 @@ void RateLimiter::prune(std::int64_t nowMs) {
     lastPruneMs_ = nowMs;
     // A bucket idle for ten minutes is full again under any sane rule; forgetting it is free.
     for (auto it = buckets_.begin(); it != buckets_.end();) {
-        if (nowMs - it->second.lastMs > 600'000) it = buckets_.erase(it);
-        else ++it;
+        if (nowMs - it->second.lastMs > 600'000)
+            it = buckets_.erase(it);
+        else
+            ++it;
     }
 }
 

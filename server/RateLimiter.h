@@ -14,12 +14,13 @@ struct RateRule {
 };
 
 class RateLimiter {
-public:
+  public:
     /// Takes one request from `client`'s bucket named `bucket`. Answers 0 when allowed, else the
     /// whole seconds (at least 1) after which the next request will be.
-    int take(const std::string& client, const char* bucket, const RateRule& rule, std::int64_t nowMs);
+    int take(const std::string& client, const char* bucket, const RateRule& rule,
+             std::int64_t nowMs);
 
-private:
+  private:
     struct Bucket {
         double tokens = 0;
         std::int64_t lastMs = 0;

@@ -8,7 +8,9 @@ namespace lapida::server {
 
 namespace {
 
-[[noreturn]] void badArgument(const std::string& message) { throw ApiError(400, "invalid_argument", message); }
+[[noreturn]] void badArgument(const std::string& message) {
+    throw ApiError(400, "invalid_argument", message);
+}
 
 std::int64_t recordField(const Json& p, const std::string& name) {
     auto it = p.find(name);
@@ -16,31 +18,36 @@ std::int64_t recordField(const Json& p, const std::string& name) {
     constexpr auto kMax = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max());
     std::int64_t v = -1;
     if (it->is_number_unsigned()) {
-        if (it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax)) v = it->get<std::int64_t>();
+        if (it->get<std::uint64_t>() <= static_cast<std::uint64_t>(kMax))
+            v = it->get<std::int64_t>();
     } else if (it->is_number_integer()) {
         v = it->get<std::int64_t>();
     }
-    if (v < 0 || v > kMax) badArgument("'" + name + "' must be a whole number from 0 to 2147483647");
+    if (v < 0 || v > kMax)
+        badArgument("'" + name + "' must be a whole number from 0 to 2147483647");
     return v;
 }
 
 // A run record: exactly the map's two fields, the points and the whole seconds survived.
-Json setRecord(Storage& storage, const std::string& playerId, const Json& p, int map, std::int64_t nowMs) {
+Json setRecord(Storage& storage, const std::string& playerId, const Json& p, int map,
+               std::int64_t nowMs) {
     const std::string m = std::to_string(map);
     const std::string pointsField = "map" + m + "_Puntuation";
     const std::string timeField = "map" + m + "_Time";
     if (!p.is_object()) badArgument("the function parameter must be an object");
     for (auto it = p.begin(); it != p.end(); ++it) {
-        if (it.key() != pointsField && it.key() != timeField) badArgument("unexpected field '" + it.key() + "'");
+        if (it.key() != pointsField && it.key() != timeField)
+            badArgument("unexpected field '" + it.key() + "'");
     }
     std::int64_t points = recordField(p, pointsField);
     std::int64_t time = recordField(p, timeField);
-    bool updated =
-        storage.setRecordIfBetter(playerId, "Map" + m + "_Puntuation", points, "Map" + m + "_Time", time, nowMs);
+    bool updated = storage.setRecordIfBetter(playerId, "Map" + m + "_Puntuation", points,
+                                             "Map" + m + "_Time", time, nowMs);
     return {{"updated", updated}};
 }
 
-Json createRankingValues(Storage& storage, const std::string& playerId, const Json& p, std::int64_t nowMs) {
+Json createRankingValues(Storage& storage, const std::string& playerId, const Json& p,
+                         std::int64_t nowMs) {
     if (!p.is_object()) badArgument("the function parameter must be an object");
     int made = storage.createStatisticsIfAbsent(
         playerId, {"Map1_Puntuation", "Map1_Time", "Map2_Puntuation", "Map2_Time"}, nowMs);
@@ -51,7 +58,8 @@ Json createRankingValues(Storage& storage, const std::string& playerId, const Js
 
 Json executeServerFunction(Storage& storage, const std::string& playerId, const std::string& name,
                            const Json& parameter, std::int64_t nowMs) {
-    if (name == "createRankingValues") return createRankingValues(storage, playerId, parameter, nowMs);
+    if (name == "createRankingValues")
+        return createRankingValues(storage, playerId, parameter, nowMs);
     if (name == "setMap1Record") return setRecord(storage, playerId, parameter, 1, nowMs);
     if (name == "setMap2Record") return setRecord(storage, playerId, parameter, 2, nowMs);
     throw ApiError(404, "function_not_found", "there is no server function '" + name + "'");

@@ -32,10 +32,12 @@ void read(const json& obj, const char* key, T& out, const std::string& where) {
 
 void readNumber(const json& obj, const char* key, double& out, const std::string& where) {
     read(obj, key, out, where);
-    if (obj.contains(key) && !(out > 0)) throw ConfigError(where + ": '" + key + "' must be positive");
+    if (obj.contains(key) && !(out > 0))
+        throw ConfigError(where + ": '" + key + "' must be positive");
 }
 
-void refuseUnknown(const json& obj, std::initializer_list<const char*> known, const std::string& where) {
+void refuseUnknown(const json& obj, std::initializer_list<const char*> known,
+                   const std::string& where) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         bool ok = false;
         for (const char* k : known) ok = ok || it.key() == k;
@@ -54,9 +56,10 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     std::string where = file.string();
     if (j.is_discarded() || !j.is_object()) throw ConfigError(where + ": not a JSON object");
     refuseUnknown(j,
-                  {"titleId", "devSignIn", "authCodeKey", "authCodeKeyFile", "sessionLifetimeSeconds",
-                   "authCodeLifetimeSeconds", "rateLimit", "threads", "keepAliveSeconds", "accessLog", "maxBodyBytes",
-                   "maxUserDataKeys", "maxUserDataKeysPerUpdate", "maxUserDataKeyChars", "maxUserDataValueChars"},
+                  {"titleId", "devSignIn", "authCodeKey", "authCodeKeyFile",
+                   "sessionLifetimeSeconds", "authCodeLifetimeSeconds", "rateLimit", "threads",
+                   "keepAliveSeconds", "accessLog", "maxBodyBytes", "maxUserDataKeys",
+                   "maxUserDataKeysPerUpdate", "maxUserDataKeyChars", "maxUserDataValueChars"},
                   where);
     read(j, "titleId", s.titleId, where);
     read(j, "devSignIn", s.devSignIn, where);
@@ -92,7 +95,8 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     if (auto it = j.find("rateLimit"); it != j.end()) {
         if (!it->is_object()) throw ConfigError(where + ": 'rateLimit' must be an object");
         std::string rw = where + ": rateLimit";
-        refuseUnknown(*it, {"enabled", "requestsPerSecond", "burst", "loginsPerMinute", "loginBurst"}, rw);
+        refuseUnknown(
+            *it, {"enabled", "requestsPerSecond", "burst", "loginsPerMinute", "loginBurst"}, rw);
         read(*it, "enabled", s.rateLimit.enabled, rw);
         readNumber(*it, "requestsPerSecond", s.rateLimit.requestsPerSecond, rw);
         readNumber(*it, "burst", s.rateLimit.burst, rw);
@@ -104,7 +108,8 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
 
 void resolveAuthCodeKey(ServerSettings& s, const std::filesystem::path& defaultKeyFile) {
     if (!s.authCodeKey.empty()) return;
-    std::filesystem::path file = s.authCodeKeyFile.empty() ? defaultKeyFile : std::filesystem::path(s.authCodeKeyFile);
+    std::filesystem::path file =
+        s.authCodeKeyFile.empty() ? defaultKeyFile : std::filesystem::path(s.authCodeKeyFile);
     if (file.empty()) throw ConfigError("no auth code key configured and no place to keep one");
     for (int attempt = 0;; ++attempt) {
         std::ifstream in(file);
@@ -118,7 +123,8 @@ void resolveAuthCodeKey(ServerSettings& s, const std::filesystem::path& defaultK
         }
         std::string key;
         if (!hexDecode(hex, key) || key.size() < 32) {
-            throw ConfigError("the auth code key file " + file.string() + " does not hold a 256-bit hex key");
+            throw ConfigError("the auth code key file " + file.string() +
+                              " does not hold a 256-bit hex key");
         }
         s.authCodeKey = key;
         return;
@@ -138,7 +144,8 @@ void resolveAuthCodeKey(ServerSettings& s, const std::filesystem::path& defaultK
         }
         throw ConfigError("cannot create the auth code key file " + file.string());
     }
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) throw ConfigError("cannot write the auth code key file " + file.string());
     s.authCodeKey = key;

@@ -16,7 +16,7 @@ struct RateLimitSettings {
     bool enabled = true;
     double requestsPerSecond = 30;  // per client, for every call but the logins
     double burst = 120;
-    double loginsPerMinute = 12;    // logins and dev sign-ins, per client
+    double loginsPerMinute = 12;  // logins and dev sign-ins, per client
     double loginBurst = 6;
 };
 
@@ -28,11 +28,11 @@ struct ServerSettings {
     std::int64_t sessionLifetimeSeconds = 24 * 3600;
     std::int64_t authCodeLifetimeSeconds = 300;
     RateLimitSettings rateLimit;
-    int threads = 8;        // request worker threads
+    int threads = 8;           // request worker threads
     int keepAliveSeconds = 5;  // an idle connection is closed after this; stopping waits as long
-    bool accessLog = true;  // one line per request: method, path, status, client address
+    bool accessLog = true;     // one line per request: method, path, status, client address
     std::size_t maxBodyBytes = 256 * 1024;
-    std::size_t maxUserDataKeys = 64;        // keys a player may hold
+    std::size_t maxUserDataKeys = 64;  // keys a player may hold
     std::size_t maxUserDataKeysPerUpdate = 32;
     std::size_t maxUserDataKeyChars = 64;
     std::size_t maxUserDataValueChars = 8192;

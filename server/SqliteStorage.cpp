@@ -85,7 +85,8 @@ CREATE TABLE bug_reports (
 }
 
 [[noreturn]] void fail(sqlite3* db, std::string_view what) {
-    throw StorageError("sqlite: " + std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    throw StorageError("sqlite: " + std::string(what) + ": " +
+                       (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 }  // namespace
@@ -112,8 +113,8 @@ struct SqliteStorage::Connection {
         auto it = statements.find(sql);
         if (it != statements.end()) return it->second;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
             fail(db, "prepare");
         }
         statements.emplace(sql, st);
@@ -127,7 +128,7 @@ using Connection = SqliteStorage::Connection;
 
 // One use of a cached statement: values are always bound, never spliced into the SQL.
 class Stmt {
-public:
+  public:
     Stmt(Connection& c, std::string_view sql) : db_(c.db), st_(c.prepare(sql)) {}
     ~Stmt() {
         sqlite3_reset(st_);
@@ -170,14 +171,15 @@ public:
     bool isNull(int col) const { return sqlite3_column_type(st_, col) == SQLITE_NULL; }
     std::string text(int col) const {
         auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col))) : std::string();
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
+                 : std::string();
     }
     std::optional<std::string> optText(int col) const {
         if (isNull(col)) return std::nullopt;
         return text(col);
     }
 
-private:
+  private:
     void check(int rc) {
         if (rc != SQLITE_OK) fail(db_, "bind");
     }
@@ -188,7 +190,7 @@ private:
 // A transaction that rolls back unless committed. Writers take the lock up front (IMMEDIATE) so
 // two writers never deadlock upgrading a read lock.
 class Tx {
-public:
+  public:
     Tx(Connection& c, bool write) : c_(c) {
         Stmt(c_, write ? std::string_view("BEGIN IMMEDIATE") : std::string_view("BEGIN")).run();
     }
@@ -200,7 +202,7 @@ public:
         done_ = true;
     }
 
-private:
+  private:
     Connection& c_;
     bool done_ = false;
 };
@@ -209,7 +211,7 @@ private:
 
 // Borrows a connection for the current call and gives it back after.
 class SqliteStorage::Lease {
-public:
+  public:
     explicit Lease(SqliteStorage& s) : s_(s) {
         {
             std::lock_guard lock(s_.poolMutex_);
@@ -229,7 +231,7 @@ public:
     Connection& operator*() { return *c_; }
     Connection* operator->() { return c_.get(); }
 
-private:
+  private:
     SqliteStorage& s_;
     std::unique_ptr<Connection> c_;
 };
@@ -261,7 +263,9 @@ std::unique_ptr<SqliteStorage::Connection> SqliteStorage::openConnection() {
 
 void SqliteStorage::migrate() {
     Lease c(*this);
-    c->exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at INTEGER NOT NULL)");
+    c->exec(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at "
+        "INTEGER NOT NULL)");
     Tx tx(*c, true);
     std::int64_t current = 0;
     {
@@ -275,7 +279,9 @@ void SqliteStorage::migrate() {
     }
     for (std::size_t v = static_cast<std::size_t>(current) + 1; v <= list.size(); ++v) {
         c->exec(list[v - 1].c_str());
-        Stmt(*c, "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, strftime('%s','now'))")
+        Stmt(
+            *c,
+            "INSERT INTO schema_migrations (version, applied_at) VALUES (?1, strftime('%s','now'))")
             .bind(1, static_cast<std::int64_t>(v))
             .run();
     }
@@ -299,7 +305,8 @@ bool SqliteStorage::ping() {
 }
 
 LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::string& secretHash,
-                                      const std::string& newPlayerId, bool create, std::int64_t nowMs) {
+                                      const std::string& newPlayerId, bool create,
+                                      std::int64_t nowMs) {
     Lease c(*this);
     LoginClaim r;
     {
@@ -325,8 +332,13 @@ LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::st
             return r;
         }
     }
-    Stmt(*c, "INSERT INTO players (id, created_at) VALUES (?1, ?2)").bind(1, newPlayerId).bind(2, nowMs).run();
-    Stmt(*c, "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, ?2, ?3, ?4)")
+    Stmt(*c, "INSERT INTO players (id, created_at) VALUES (?1, ?2)")
+        .bind(1, newPlayerId)
+        .bind(2, nowMs)
+        .run();
+    Stmt(*c,
+         "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, ?2, ?3, "
+         "?4)")
         .bind(1, deviceId)
         .bind(2, newPlayerId)
         .bind(3, secretHash)
@@ -340,8 +352,8 @@ LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::st
     return r;
 }
 
-LoginClaim SqliteStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
-                                      std::int64_t nowMs) {
+LoginClaim SqliteStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId,
+                                      bool create, std::int64_t nowMs) {
     Lease c(*this);
     LoginClaim r;
     Tx tx(*c, create);
@@ -374,7 +386,8 @@ LinkOutcome SqliteStorage::linkGoogle(const std::string& playerId, const std::st
         Stmt st(*c, "SELECT id FROM players WHERE google_account = ?1");
         st.bind(1, subject);
         if (st.step()) {
-            return st.text(0) == playerId ? LinkOutcome::AlreadyLinkedHere : LinkOutcome::LinkedToOtherPlayer;
+            return st.text(0) == playerId ? LinkOutcome::AlreadyLinkedHere
+                                          : LinkOutcome::LinkedToOtherPlayer;
         }
     }
     {
@@ -382,14 +395,19 @@ LinkOutcome SqliteStorage::linkGoogle(const std::string& playerId, const std::st
         st.bind(1, playerId);
         if (st.step() && !st.isNull(0)) return LinkOutcome::PlayerHasOtherLink;
     }
-    Stmt(*c, "UPDATE players SET google_account = ?1 WHERE id = ?2").bind(1, subject).bind(2, playerId).run();
+    Stmt(*c, "UPDATE players SET google_account = ?1 WHERE id = ?2")
+        .bind(1, subject)
+        .bind(2, playerId)
+        .run();
     tx.commit();
     return LinkOutcome::Linked;
 }
 
 bool SqliteStorage::unlinkGoogle(const std::string& playerId) {
     Lease c(*this);
-    Stmt st(*c, "UPDATE players SET google_account = NULL WHERE id = ?1 AND google_account IS NOT NULL");
+    Stmt st(
+        *c,
+        "UPDATE players SET google_account = NULL WHERE id = ?1 AND google_account IS NOT NULL");
     st.bind(1, playerId).run();
     return sqlite3_changes(c->db) > 0;
 }
@@ -411,14 +429,17 @@ NameOutcome SqliteStorage::setDisplayName(const std::string& playerId, const std
                                           const std::string& key) {
     Lease c(*this);
     Stmt st(*c, "UPDATE players SET display_name = ?1, name_key = ?2 WHERE id = ?3");
-    if (st.bind(1, name).bind(2, key).bind(3, playerId).run(true) == SQLITE_CONSTRAINT) return NameOutcome::Taken;
+    if (st.bind(1, name).bind(2, key).bind(3, playerId).run(true) == SQLITE_CONSTRAINT)
+        return NameOutcome::Taken;
     return sqlite3_changes(c->db) > 0 ? NameOutcome::Set : NameOutcome::NoSuchPlayer;
 }
 
-void SqliteStorage::createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
-                                  std::int64_t expiresAtMs) {
+void SqliteStorage::createSession(const std::string& tokenHash, const std::string& playerId,
+                                  std::int64_t nowMs, std::int64_t expiresAtMs) {
     Lease c(*this);
-    Stmt(*c, "INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, ?4)")
+    Stmt(*c,
+         "INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, "
+         "?4)")
         .bind(1, tokenHash)
         .bind(2, playerId)
         .bind(3, nowMs)
@@ -452,8 +473,8 @@ std::map<std::string, std::string> SqliteStorage::getUserData(const std::string&
 }
 
 UpdateOutcome SqliteStorage::updateUserData(const std::string& playerId,
-                                            const std::map<std::string, std::string>& data, std::size_t maxKeys,
-                                            std::int64_t nowMs) {
+                                            const std::map<std::string, std::string>& data,
+                                            std::size_t maxKeys, std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c, true);
     std::size_t held = 0;
@@ -472,7 +493,8 @@ UpdateOutcome SqliteStorage::updateUserData(const std::string& playerId,
     for (const auto& [key, value] : data) {
         Stmt(*c,
              "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4) "
-             "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at")
+             "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, updated_at = "
+             "excluded.updated_at")
             .bind(1, playerId)
             .bind(2, key)
             .bind(3, value)
@@ -492,7 +514,8 @@ std::vector<Statistic> SqliteStorage::getStatistics(const std::string& playerId)
     return out;
 }
 
-int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
+int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId,
+                                            const std::vector<std::string>& names,
                                             std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c, true);
@@ -512,8 +535,8 @@ int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId, const s
 }
 
 bool SqliteStorage::setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
-                                      std::int64_t points, const std::string& timeName, std::int64_t time,
-                                      std::int64_t nowMs) {
+                                      std::int64_t points, const std::string& timeName,
+                                      std::int64_t time, std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c, true);
     {
@@ -524,7 +547,8 @@ bool SqliteStorage::setRecordIfBetter(const std::string& playerId, const std::st
     for (auto [name, value] : {std::pair{&pointsName, points}, std::pair{&timeName, time}}) {
         Stmt(*c,
              "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, ?3, ?4) "
-             "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = excluded.set_at")
+             "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value, set_at = "
+             "excluded.set_at")
             .bind(1, playerId)
             .bind(2, *name)
             .bind(3, value)
@@ -535,13 +559,15 @@ bool SqliteStorage::setRecordIfBetter(const std::string& playerId, const std::st
     return true;
 }
 
-std::vector<LeaderboardRow> SqliteStorage::leaderboardTop(const std::string& statistic, std::int64_t start,
-                                                          int count) {
+std::vector<LeaderboardRow> SqliteStorage::leaderboardTop(const std::string& statistic,
+                                                          std::int64_t start, int count) {
     Lease c(*this);
     std::vector<LeaderboardRow> out;
     Stmt st(*c,
-            "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
-            "WHERE s.name = ?1 ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT ?2 OFFSET ?3");
+            "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id "
+            "= s.player_id "
+            "WHERE s.name = ?1 ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT ?2 "
+            "OFFSET ?3");
     st.bind(1, statistic).bind(2, static_cast<std::int64_t>(count)).bind(3, start);
     std::int64_t pos = start;
     while (st.step()) out.push_back({st.text(0), st.optText(1), pos++, st.i64(2)});
@@ -549,14 +575,16 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardTop(const std::string& sta
 }
 
 std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& statistic,
-                                                             const std::string& playerId, int count) {
+                                                             const std::string& playerId,
+                                                             int count) {
     Lease c(*this);
     Tx tx(*c, false);  // one snapshot for the rank and the rows around it
     std::int64_t value = 0, setAt = 0;
     std::optional<std::string> name;
     {
         Stmt st(*c,
-                "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id = s.player_id "
+                "SELECT s.value, s.set_at, p.display_name FROM statistics s JOIN players p ON p.id "
+                "= s.player_id "
                 "WHERE s.player_id = ?1 AND s.name = ?2");
         st.bind(1, playerId).bind(2, statistic);
         if (!st.step()) return {};
@@ -582,7 +610,8 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
     {
         // Walk up from the player: the index read backwards, starting at its value.
         Stmt st(*c,
-                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON "
+                "p.id = s.player_id "
                 "WHERE s.name = ?1 AND s.value >= ?2 "
                 "AND (s.value > ?2 OR s.set_at < ?3 OR (s.set_at = ?3 AND s.player_id < ?4)) "
                 "ORDER BY s.value ASC, s.set_at DESC, s.player_id DESC LIMIT ?5");
@@ -591,7 +620,8 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
     }
     {
         Stmt st(*c,
-                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+                "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON "
+                "p.id = s.player_id "
                 "WHERE s.name = ?1 AND s.value <= ?2 "
                 "AND (s.value < ?2 OR s.set_at > ?3 OR (s.set_at = ?3 AND s.player_id > ?4)) "
                 "ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT ?5");
@@ -614,17 +644,20 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
 
 bool SqliteStorage::consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) {
     Lease c(*this);
-    Stmt(*c, "INSERT INTO used_auth_codes (code_id, expires_at) VALUES (?1, ?2) ON CONFLICT (code_id) DO NOTHING")
+    Stmt(*c,
+         "INSERT INTO used_auth_codes (code_id, expires_at) VALUES (?1, ?2) ON CONFLICT (code_id) "
+         "DO NOTHING")
         .bind(1, codeId)
         .bind(2, expiresAtMs)
         .run();
     return sqlite3_changes(c->db) == 1;
 }
 
-void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
-                                   std::int64_t nowMs) {
+void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::string& name,
+                                   const std::string& body, std::int64_t nowMs) {
     Lease c(*this);
-    Stmt(*c, "INSERT INTO player_events (player_id, name, body, created_at) VALUES (?1, ?2, ?3, ?4)")
+    Stmt(*c,
+         "INSERT INTO player_events (player_id, name, body, created_at) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, playerId)
         .bind(2, name)
         .bind(3, body)
@@ -633,14 +666,16 @@ void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::strin
 }
 
 std::size_t SqliteStorage::storeBugReports(const std::vector<BugReportRecord>& reports,
-                                           const std::optional<std::string>& playerId, std::int64_t nowMs) {
+                                           const std::optional<std::string>& playerId,
+                                           std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c, true);
     for (const auto& r : reports) {
-        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' + r.message + '\x1f' +
-                                       r.stackTrace + '\x1f' + r.date);
+        std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' +
+                                       r.message + '\x1f' + r.stackTrace + '\x1f' + r.date);
         Stmt(*c,
-             "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, message, stack_trace, "
+             "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, "
+             "message, stack_trace, "
              "date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (digest) DO NOTHING")
             .bind(1, digest)
             .bind(2, nowMs)
@@ -674,14 +709,17 @@ void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int
                 if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
             }
         }
-        Stmt(*c, "INSERT INTO players (id, display_name, name_key, created_at) VALUES (?1, ?2, ?3, ?4)")
+        Stmt(*c,
+             "INSERT INTO players (id, display_name, name_key, created_at) VALUES (?1, ?2, ?3, ?4)")
             .bind(1, p.id)
             .bind(2, p.displayName)
             .bind(3, key)
             .bind(4, nowMs)
             .run();
         if (p.deviceId) {
-            Stmt(*c, "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, ?2, ?3, ?4)")
+            Stmt(*c,
+                 "INSERT INTO devices (device_id, player_id, secret_hash, created_at) VALUES (?1, "
+                 "?2, ?3, ?4)")
                 .bind(1, *p.deviceId)
                 .bind(2, p.id)
                 .bind(3, p.secretHash)
@@ -689,7 +727,8 @@ void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int
                 .run();
         }
         for (const auto& s : p.statistics) {
-            Stmt(*c, "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, ?3, ?4)")
+            Stmt(*c,
+                 "INSERT INTO statistics (player_id, name, value, set_at) VALUES (?1, ?2, ?3, ?4)")
                 .bind(1, p.id)
                 .bind(2, s.name)
                 .bind(3, s.value)
@@ -697,7 +736,9 @@ void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int
                 .run();
         }
         for (const auto& [k, v] : p.userData) {
-            Stmt(*c, "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4)")
+            Stmt(
+                *c,
+                "INSERT INTO user_data (player_id, key, value, updated_at) VALUES (?1, ?2, ?3, ?4)")
                 .bind(1, p.id)
                 .bind(2, k)
                 .bind(3, v)

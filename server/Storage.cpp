@@ -12,7 +12,8 @@ std::shared_ptr<Storage> openStorage(const std::string& url) {
         if (path.empty()) throw StorageError("the sqlite URL has no file path");
         return std::make_shared<SqliteStorage>(path);
     }
-    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) return openPostgresStorage(url);
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
+        return openPostgresStorage(url);
     throw StorageError("unknown database URL (use sqlite:PATH or postgresql://...)");
 }
 

@@ -68,7 +68,7 @@ struct SeedPlayer {
 };
 
 class Storage {
-public:
+  public:
     virtual ~Storage() = default;
 
     /// The highest schema migration applied.
@@ -79,10 +79,11 @@ public:
     /// Finds the account of a device; when none exists and `create` is set, makes the player
     /// `newPlayerId` bound to the device with `secretHash`. Atomic against concurrent logins.
     virtual LoginClaim claimDevice(const std::string& deviceId, const std::string& secretHash,
-                                   const std::string& newPlayerId, bool create, std::int64_t nowMs) = 0;
-    /// The same for a Google account (`subject`).
-    virtual LoginClaim claimGoogle(const std::string& subject, const std::string& newPlayerId, bool create,
+                                   const std::string& newPlayerId, bool create,
                                    std::int64_t nowMs) = 0;
+    /// The same for a Google account (`subject`).
+    virtual LoginClaim claimGoogle(const std::string& subject, const std::string& newPlayerId,
+                                   bool create, std::int64_t nowMs) = 0;
     virtual LinkOutcome linkGoogle(const std::string& playerId, const std::string& subject) = 0;
     /// False when the player had no Google link.
     virtual bool unlinkGoogle(const std::string& playerId) = 0;
@@ -92,43 +93,48 @@ public:
     virtual NameOutcome setDisplayName(const std::string& playerId, const std::string& name,
                                        const std::string& key) = 0;
 
-    virtual void createSession(const std::string& tokenHash, const std::string& playerId, std::int64_t nowMs,
-                               std::int64_t expiresAtMs) = 0;
+    virtual void createSession(const std::string& tokenHash, const std::string& playerId,
+                               std::int64_t nowMs, std::int64_t expiresAtMs) = 0;
     virtual std::optional<SessionRecord> findSession(const std::string& tokenHash) = 0;
     /// Deletes sessions and used auth codes whose expiry has passed.
     virtual void purgeExpired(std::int64_t nowMs) = 0;
 
     virtual std::map<std::string, std::string> getUserData(const std::string& playerId) = 0;
     /// Sets each key; refused as a whole if the player would hold more than `maxKeys` keys.
-    virtual UpdateOutcome updateUserData(const std::string& playerId, const std::map<std::string, std::string>& data,
+    virtual UpdateOutcome updateUserData(const std::string& playerId,
+                                         const std::map<std::string, std::string>& data,
                                          std::size_t maxKeys, std::int64_t nowMs) = 0;
 
     /// In name order.
     virtual std::vector<Statistic> getStatistics(const std::string& playerId) = 0;
     /// Creates each named statistic at 0 where the player has none; answers how many were made.
-    virtual int createStatisticsIfAbsent(const std::string& playerId, const std::vector<std::string>& names,
+    virtual int createStatisticsIfAbsent(const std::string& playerId,
+                                         const std::vector<std::string>& names,
                                          std::int64_t nowMs) = 0;
     /// Atomically: when `points` beats the stored `pointsName` (or none is stored), stores
     /// points and `time` under `timeName`. Answers whether it stored.
-    virtual bool setRecordIfBetter(const std::string& playerId, const std::string& pointsName, std::int64_t points,
-                                   const std::string& timeName, std::int64_t time, std::int64_t nowMs) = 0;
+    virtual bool setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
+                                   std::int64_t points, const std::string& timeName,
+                                   std::int64_t time, std::int64_t nowMs) = 0;
 
     /// Leaderboard order: value descending, then the earlier value first, then player id.
-    virtual std::vector<LeaderboardRow> leaderboardTop(const std::string& statistic, std::int64_t start,
-                                                       int count) = 0;
+    virtual std::vector<LeaderboardRow> leaderboardTop(const std::string& statistic,
+                                                       std::int64_t start, int count) = 0;
     /// `count` rows around the player (the player included, as near the middle as the board
     /// allows); empty when the player has no value for the statistic.
     virtual std::vector<LeaderboardRow> leaderboardAround(const std::string& statistic,
-                                                          const std::string& playerId, int count) = 0;
+                                                          const std::string& playerId,
+                                                          int count) = 0;
 
     /// Marks an auth code used. False when it had been used already.
     virtual bool consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) = 0;
 
-    virtual void addPlayerEvent(const std::string& playerId, const std::string& name, const std::string& body,
-                                std::int64_t nowMs) = 0;
+    virtual void addPlayerEvent(const std::string& playerId, const std::string& name,
+                                const std::string& body, std::int64_t nowMs) = 0;
     /// Stores the reports (a repeated report is kept once); answers how many the post held.
     virtual std::size_t storeBugReports(const std::vector<BugReportRecord>& reports,
-                                        const std::optional<std::string>& playerId, std::int64_t nowMs) = 0;
+                                        const std::optional<std::string>& playerId,
+                                        std::int64_t nowMs) = 0;
     virtual std::size_t bugReportCount() = 0;
 
     /// Inserts players in one transaction (benchmarks, imports).

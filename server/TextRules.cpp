@@ -35,7 +35,8 @@ bool decode(std::string_view text, std::vector<char32_t>& out) {
             if ((cc & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+        if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
         if (cp >= 0xD800 && cp <= 0xDFFF) return false;
         out.push_back(cp);
         i += static_cast<std::size_t>(extra) + 1;
@@ -45,8 +46,8 @@ bool decode(std::string_view text, std::vector<char32_t>& out) {
 
 bool isSpace(char32_t c) {
     return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
 }
 
 bool isForbiddenInName(char32_t c) {
@@ -118,7 +119,8 @@ DisplayNameCheck checkDisplayName(std::string_view raw) {
     return r;
 }
 
-bool isToken(std::string_view text, std::size_t minLen, std::size_t maxLen, std::string_view extra) {
+bool isToken(std::string_view text, std::size_t minLen, std::size_t maxLen,
+             std::string_view extra) {
     if (text.size() < minLen || text.size() > maxLen) return false;
     for (char c : text) {
         bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

@@ -1,12 +1,14 @@
 // lapida-server: the game backend as its own process.
-//   lapida-server --listen 127.0.0.1:8080 --db sqlite:PATH|postgresql://... --content DIR [--config FILE]
+//   lapida-server --listen 127.0.0.1:8080 --db sqlite:PATH|postgresql://... --content DIR [--config
+//   FILE]
+#include <pthread.h>
+
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <csignal>
 #include <ctime>
 #include <iostream>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 #include "server/BackendServer.h"
@@ -19,7 +21,8 @@ bool splitListen(const std::string& listen, std::string& host, int& port) {
     auto colon = listen.rfind(':');
     if (colon == std::string::npos || colon == 0) return false;
     host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     try {
         std::size_t used = 0;
         port = std::stoi(listen.substr(colon + 1), &used);
@@ -50,9 +53,11 @@ int main(int argc, char** argv) {
     std::string db = "sqlite:lapida-server.db";
     std::string content = "assets/online";
     std::string config;
-    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port)")->capture_default_str();
+    app.add_option("--listen", listen, "HOST:PORT to serve on (port 0: any free port)")
+        ->capture_default_str();
     app.add_option("--db", db, "sqlite:PATH or postgresql://...")->capture_default_str();
-    app.add_option("--content", content, "folder holding tuning-table.json and language.json")->capture_default_str();
+    app.add_option("--content", content, "folder holding tuning-table.json and language.json")
+        ->capture_default_str();
     app.add_option("--config", config, "JSON settings file (see docs/backend-api.md)");
     CLI11_PARSE(app, argc, argv);
 
@@ -75,8 +80,11 @@ int main(int argc, char** argv) {
         ServerOptions options;
         if (!config.empty()) options.settings = loadSettingsFile(config);
         std::string defaultKeyFile = "lapida-auth-code.key";
-        if (db.rfind("sqlite:", 0) == 0) defaultKeyFile = db.substr(7) + ".auth-key";
-        else if (!config.empty()) defaultKeyFile = (std::filesystem::path(config).parent_path() / "auth-code.key").string();
+        if (db.rfind("sqlite:", 0) == 0)
+            defaultKeyFile = db.substr(7) + ".auth-key";
+        else if (!config.empty())
+            defaultKeyFile =
+                (std::filesystem::path(config).parent_path() / "auth-code.key").string();
         resolveAuthCodeKey(options.settings, defaultKeyFile);
         options.contentDir = content;
         options.log = logLine;
@@ -84,8 +92,9 @@ int main(int argc, char** argv) {
 
         BackendServer server(openStorage(db), std::move(options));
         int bound = server.bind(host, port);
-        logLine(ServerLogLevel::Info, "lapida-server " + std::string(serverVersion()) + " listening on " + host + ":" +
-                                          std::to_string(bound) + (devSignIn ? " (dev sign-in on)" : ""));
+        logLine(ServerLogLevel::Info, "lapida-server " + std::string(serverVersion()) +
+                                          " listening on " + host + ":" + std::to_string(bound) +
+                                          (devSignIn ? " (dev sign-in on)" : ""));
         if (!std::filesystem::is_directory(content)) {
             logLine(ServerLogLevel::Warning, "content folder " + content + " does not exist");
         }
@@ -94,7 +103,8 @@ int main(int argc, char** argv) {
         std::thread waiter([&server, &finished, stopSignals] {
             int sig = 0;
             sigwait(&stopSignals, &sig);
-            while (!finished && !server.running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!finished && !server.running())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!finished) server.stop();
         });
         server.serve();

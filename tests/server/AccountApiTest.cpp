@@ -17,34 +17,40 @@ TEST(DeviceLogin, CreatesOnceThenNeedsTheInstallSecret) {
     EXPECT_EQ(a.playerId.size(), 16u);
     EXPECT_GE(a.ticket.size(), 43u) << "256 random bits";
 
-    Reply again = srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}, {"createAccount", true}});
+    Reply again =
+        srv.post("/v1/login/device",
+                 {{"deviceId", a.deviceId}, {"installSecret", a.secret}, {"createAccount", true}});
     ASSERT_EQ(again.status, 200);
     EXPECT_EQ(again.body["playerId"], a.playerId);
     EXPECT_FALSE(again.body["newlyCreated"].get<bool>());
     EXPECT_NE(again.body["sessionTicket"], a.ticket);
 
     std::string wrong = std::string(64, 'a');
-    Reply replay = srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", wrong}, {"createAccount", true}});
+    Reply replay =
+        srv.post("/v1/login/device",
+                 {{"deviceId", a.deviceId}, {"installSecret", wrong}, {"createAccount", true}});
     EXPECT_EQ(replay.status, 401);
     EXPECT_EQ(replay.code(), "invalid_credentials");
 
-    Reply unknown = srv.post("/v1/login/device", {{"deviceId", "never-seen"}, {"installSecret", wrong}});
+    Reply unknown =
+        srv.post("/v1/login/device", {{"deviceId", "never-seen"}, {"installSecret", wrong}});
     EXPECT_EQ(unknown.status, 404) << "createAccount defaults to false";
     EXPECT_EQ(unknown.code(), "account_not_found");
 
     // Only the hash of the secret is kept.
-    EXPECT_EQ(srv.storage().claimDevice(a.deviceId, "", "", false, 0).secretHash.find(a.secret), std::string::npos);
+    EXPECT_EQ(srv.storage().claimDevice(a.deviceId, "", "", false, 0).secretHash.find(a.secret),
+              std::string::npos);
 }
 
 TEST(DeviceLogin, RefusesMalformedFields) {
     TestServer srv;
     std::string secret(64, 'b');
     const std::vector<test::Json> bodies = {
-        {{"installSecret", secret}},                                           // no device id
-        {{"deviceId", "d1"}},                                                  // no secret
-        {{"deviceId", "d1"}, {"installSecret", "short"}},                      // too short to be random
-        {{"deviceId", "d 1"}, {"installSecret", secret}},                      // bad character
-        {{"deviceId", 12}, {"installSecret", secret}},                         // not text
+        {{"installSecret", secret}},                       // no device id
+        {{"deviceId", "d1"}},                              // no secret
+        {{"deviceId", "d1"}, {"installSecret", "short"}},  // too short to be random
+        {{"deviceId", "d 1"}, {"installSecret", secret}},  // bad character
+        {{"deviceId", 12}, {"installSecret", secret}},     // not text
         {{"deviceId", "d1"}, {"installSecret", secret}, {"createAccount", "yes"}},
         {{"deviceId", std::string(129, 'd')}, {"installSecret", secret}},
     };
@@ -84,7 +90,8 @@ TEST(Sessions, EveryPlayerCallNeedsALiveSession) {
     Reply expired = srv.get("/v1/account", a.ticket);
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.code(), "session_expired");
-    Reply relog = srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}});
+    Reply relog =
+        srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}});
     ASSERT_EQ(relog.status, 200);
     EXPECT_EQ(srv.get("/v1/account", relog.body["sessionTicket"]).status, 200);
 }
@@ -122,18 +129,21 @@ TEST(DisplayName, AppliesTheRulesOverHttp) {
     EXPECT_EQ(taken.code(), "display_name_taken");
     EXPECT_EQ(set(a.ticket, "Calavera").status, 200) << "keeping one's own name is fine";
 
-    for (const test::Json& bad : {test::Json("ab"), test::Json("   ab   "), test::Json(std::string(26, 'z')),
-                                  test::Json("tab\there"), test::Json(""), test::Json(42)}) {
+    for (const test::Json& bad :
+         {test::Json("ab"), test::Json("   ab   "), test::Json(std::string(26, 'z')),
+          test::Json("tab\there"), test::Json(""), test::Json(42)}) {
         Reply r = set(b.ticket, bad);
         EXPECT_EQ(r.status, 400) << bad.dump();
-        EXPECT_TRUE(r.code() == "invalid_display_name" || r.code() == "invalid_request") << r.code();
+        EXPECT_TRUE(r.code() == "invalid_display_name" || r.code() == "invalid_request")
+            << r.code();
     }
     EXPECT_EQ(set(b.ticket, "Ñandú Ñandú Ñandú Ñandú Ñ").status, 200) << "25 characters, 30 bytes";
-    EXPECT_FALSE(srv.get("/v1/account", b.ticket).body["titleDisplayName"].get<std::string>().empty());
+    EXPECT_FALSE(
+        srv.get("/v1/account", b.ticket).body["titleDisplayName"].get<std::string>().empty());
 }
 
 class GoogleTest : public ::testing::Test {
-protected:
+  protected:
     TestServer srv{[](ServerSettings& s) { s.devSignIn = true; }};
     std::string code(const std::string& account) {
         Reply r = srv.post("/v1/dev/sign-in", {{"account", account}});
@@ -141,7 +151,8 @@ protected:
         return r.body.value("serverAuthCode", "");
     }
     Reply login(const std::string& c, bool create = true, const std::string& title = "LAPIDA") {
-        return srv.post("/v1/login/google", {{"titleId", title}, {"serverAuthCode", c}, {"createAccount", create}});
+        return srv.post("/v1/login/google",
+                        {{"titleId", title}, {"serverAuthCode", c}, {"createAccount", create}});
     }
 };
 
@@ -185,19 +196,27 @@ TEST_F(GoogleTest, LinkRefusesAnAccountLinkedElsewhereAndUnlinkUndoes) {
     ASSERT_EQ(link.status, 200) << link.text;
     EXPECT_EQ(link.body, test::Json::object());
     EXPECT_TRUE(srv.get("/v1/account", a.ticket).body["googleLinked"].get<bool>());
-    EXPECT_EQ(login(code("ana"), false).body["playerId"], a.playerId) << "the Google login reaches the linked account";
+    EXPECT_EQ(login(code("ana"), false).body["playerId"], a.playerId)
+        << "the Google login reaches the linked account";
 
-    Reply elsewhere = srv.post("/v1/account/link-google", {{"serverAuthCode", code("ana")}}, b.ticket);
+    Reply elsewhere =
+        srv.post("/v1/account/link-google", {{"serverAuthCode", code("ana")}}, b.ticket);
     EXPECT_EQ(elsewhere.status, 409);
     EXPECT_EQ(elsewhere.code(), "google_linked_elsewhere");
-    Reply forced = srv.post("/v1/account/link-google", {{"serverAuthCode", code("ana")}, {"forceLink", true}}, b.ticket);
+    Reply forced = srv.post("/v1/account/link-google",
+                            {{"serverAuthCode", code("ana")}, {"forceLink", true}}, b.ticket);
     EXPECT_EQ(forced.status, 400);
-    EXPECT_EQ(srv.post("/v1/account/link-google", {{"serverAuthCode", code("bea")}}, a.ticket).code(), "already_linked");
+    EXPECT_EQ(
+        srv.post("/v1/account/link-google", {{"serverAuthCode", code("bea")}}, a.ticket).code(),
+        "already_linked");
 
     EXPECT_EQ(srv.post("/v1/account/unlink-google", test::Json::object(), a.ticket).status, 200);
     EXPECT_FALSE(srv.get("/v1/account", a.ticket).body["googleLinked"].get<bool>());
-    EXPECT_EQ(srv.post("/v1/account/unlink-google", test::Json::object(), a.ticket).code(), "not_linked");
-    EXPECT_EQ(srv.post("/v1/account/link-google", {{"serverAuthCode", code("ana")}}, b.ticket).status, 200);
+    EXPECT_EQ(srv.post("/v1/account/unlink-google", test::Json::object(), a.ticket).code(),
+              "not_linked");
+    EXPECT_EQ(
+        srv.post("/v1/account/link-google", {{"serverAuthCode", code("ana")}}, b.ticket).status,
+        200);
 }
 
 }  // namespace

@@ -14,15 +14,21 @@ TEST(UserData, UpdatesMergeAndReadsAreOwnOnly) {
     TestServer srv;
     auto a = srv.newPlayer();
     auto b = srv.newPlayer();
-    ASSERT_EQ(srv.post("/v1/user-data/update", {{"data", {{"Monedas", "120"}, {"RamaB", "0"}}}}, a.ticket).status, 200);
-    ASSERT_EQ(srv.post("/v1/user-data/update", {{"data", {{"Monedas", "125"}, {"FirstGame", "False"}}}}, a.ticket).status,
+    ASSERT_EQ(
+        srv.post("/v1/user-data/update", {{"data", {{"Monedas", "120"}, {"RamaB", "0"}}}}, a.ticket)
+            .status,
+        200);
+    ASSERT_EQ(srv.post("/v1/user-data/update",
+                       {{"data", {{"Monedas", "125"}, {"FirstGame", "False"}}}}, a.ticket)
+                  .status,
               200);
     Reply got = srv.post("/v1/user-data/get", {{"playerId", a.playerId}}, a.ticket);
     ASSERT_EQ(got.status, 200);
     EXPECT_EQ(got.body["data"], Json::parse(R"({"Monedas":{"value":"125"},"RamaB":{"value":"0"},
                                                "FirstGame":{"value":"False"}})"))
         << "keys not named in an update stay";
-    EXPECT_EQ(srv.post("/v1/user-data/get", Json::object(), a.ticket).body, got.body) << "no id means one's own";
+    EXPECT_EQ(srv.post("/v1/user-data/get", Json::object(), a.ticket).body, got.body)
+        << "no id means one's own";
 
     Reply other = srv.post("/v1/user-data/get", {{"playerId", a.playerId}}, b.ticket);
     EXPECT_EQ(other.status, 403);
@@ -35,7 +41,8 @@ TEST(UserData, RefusesWhatDoesNotFit) {
     auto a = srv.newPlayer();
     const auto& st = srv.settings();
     Json many = Json::object();
-    for (std::size_t i = 0; i <= st.maxUserDataKeysPerUpdate; ++i) many["k" + std::to_string(i)] = "v";
+    for (std::size_t i = 0; i <= st.maxUserDataKeysPerUpdate; ++i)
+        many["k" + std::to_string(i)] = "v";
     struct Case {
         Json body;
         std::string code;
@@ -59,21 +66,28 @@ TEST(UserData, RefusesWhatDoesNotFit) {
     // The per-player total: fill to the limit across updates, then one more key is refused.
     for (std::size_t i = 0; i < st.maxUserDataKeys; i += 16) {
         Json d = Json::object();
-        for (std::size_t k = i; k < std::min(i + 16, st.maxUserDataKeys); ++k) d["key" + std::to_string(k)] = "x";
+        for (std::size_t k = i; k < std::min(i + 16, st.maxUserDataKeys); ++k)
+            d["key" + std::to_string(k)] = "x";
         ASSERT_EQ(srv.post("/v1/user-data/update", {{"data", d}}, a.ticket).status, 200);
     }
-    EXPECT_EQ(srv.post("/v1/user-data/update", {{"data", {{"oneMore", "x"}}}}, a.ticket).code(), "too_many_keys");
-    EXPECT_EQ(srv.post("/v1/user-data/update", {{"data", {{"key0", "changed"}}}}, a.ticket).status, 200)
+    EXPECT_EQ(srv.post("/v1/user-data/update", {{"data", {{"oneMore", "x"}}}}, a.ticket).code(),
+              "too_many_keys");
+    EXPECT_EQ(srv.post("/v1/user-data/update", {{"data", {{"key0", "changed"}}}}, a.ticket).status,
+              200)
         << "changing a held key adds none";
     EXPECT_EQ(srv.post("/v1/user-data/update",
-                       {{"data", {{"Exact", std::string(st.maxUserDataValueChars, 'v')}}}}, srv.newPlayer().ticket)
+                       {{"data", {{"Exact", std::string(st.maxUserDataValueChars, 'v')}}}},
+                       srv.newPlayer().ticket)
                   .status,
               200);
 }
 
-Reply execute(TestServer& srv, const std::string& ticket, const std::string& name, const Json& param) {
-    return srv.post("/v1/functions/execute",
-                    {{"functionName", name}, {"functionParameter", param}, {"generatePlayStreamEvent", true}}, ticket);
+Reply execute(TestServer& srv, const std::string& ticket, const std::string& name,
+              const Json& param) {
+    return srv.post(
+        "/v1/functions/execute",
+        {{"functionName", name}, {"functionParameter", param}, {"generatePlayStreamEvent", true}},
+        ticket);
 }
 
 std::map<std::string, std::int64_t> stats(TestServer& srv, const std::string& ticket) {
@@ -94,18 +108,22 @@ TEST(ServerFunctions, RankingValuesAndRecordsKeepTheBetterRun) {
         {"Map1_Puntuation", 0}, {"Map1_Time", 0}, {"Map2_Puntuation", 0}, {"Map2_Time", 0}};
     EXPECT_EQ(stats(srv, a.ticket), zero);
 
-    Reply rec = execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 120}, {"map1_Time", 75}});
+    Reply rec =
+        execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 120}, {"map1_Time", 75}});
     ASSERT_EQ(rec.status, 200);
     EXPECT_TRUE(rec.body["result"]["updated"].get<bool>());
-    EXPECT_FALSE(execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 120}, {"map1_Time", 500}})
-                     .body["result"]["updated"]
-                     .get<bool>());
+    EXPECT_FALSE(
+        execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 120}, {"map1_Time", 500}})
+            .body["result"]["updated"]
+            .get<bool>());
     execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 90}, {"map1_Time", 900}});
     execute(srv, a.ticket, "setMap2Record", {{"map2_Puntuation", 7}, {"map2_Time", 3}});
-    ASSERT_EQ(execute(srv, a.ticket, "createRankingValues", Json::object()).body["result"]["created"], 0);
+    ASSERT_EQ(
+        execute(srv, a.ticket, "createRankingValues", Json::object()).body["result"]["created"], 0);
     std::map<std::string, std::int64_t> want = {
         {"Map1_Puntuation", 120}, {"Map1_Time", 75}, {"Map2_Puntuation", 7}, {"Map2_Time", 3}};
-    EXPECT_EQ(stats(srv, a.ticket), want) << "a worse or equal run changes nothing, the time travels with the points";
+    EXPECT_EQ(stats(srv, a.ticket), want)
+        << "a worse or equal run changes nothing, the time travels with the points";
 }
 
 TEST(ServerFunctions, ValidateTheirArguments) {
@@ -129,15 +147,19 @@ TEST(ServerFunctions, ValidateTheirArguments) {
         EXPECT_EQ(r.code(), "invalid_argument") << name << " " << param.dump();
     }
     EXPECT_TRUE(stats(srv, a.ticket).empty()) << "nothing refused was written";
-    EXPECT_EQ(execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", 2147483647LL}, {"map1_Time", 0}}).status, 200);
+    EXPECT_EQ(execute(srv, a.ticket, "setMap1Record",
+                      {{"map1_Puntuation", 2147483647LL}, {"map1_Time", 0}})
+                  .status,
+              200);
     Reply unknown = execute(srv, a.ticket, "giveCoins", Json::object());
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.code(), "function_not_found");
-    EXPECT_EQ(srv.post("/v1/functions/execute", Json::object(), a.ticket).code(), "invalid_request");
+    EXPECT_EQ(srv.post("/v1/functions/execute", Json::object(), a.ticket).code(),
+              "invalid_request");
 }
 
 class LeaderboardTest : public ::testing::Test {
-protected:
+  protected:
     TestServer srv;
     struct P {
         TestServer::Login login;
@@ -153,14 +175,18 @@ protected:
             P p{srv.newPlayer(), name};
             srv.post("/v1/account/display-name", {{"displayName", name}}, p.login.ticket);
             execute(srv, p.login.ticket, "createRankingValues", Json::object());
-            execute(srv, p.login.ticket, "setMap1Record", {{"map1_Puntuation", points}, {"map1_Time", points / 2}});
+            execute(srv, p.login.ticket, "setMap1Record",
+                    {{"map1_Puntuation", points}, {"map1_Time", points / 2}});
             players.push_back(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));  // distinct times for the ties
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(3));  // distinct times for the ties
         }
     }
     Reply top(int count, int start = 0) {
         return srv.post("/v1/leaderboard",
-                        {{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", count}, {"startPosition", start}},
+                        {{"statisticName", "Map1_Puntuation"},
+                         {"maxResultsCount", count},
+                         {"startPosition", start}},
                         players[0].login.ticket);
     }
     static std::vector<std::string> names(const Reply& r) {
@@ -183,13 +209,15 @@ TEST_F(LeaderboardTest, TopBreaksTiesByWhoGotThereFirstAndStopsAtTheLastPlayer) 
     EXPECT_EQ(names(top(2, 3)), (std::vector<std::string>{"Uno", "Cinco"}));
     EXPECT_EQ(top(2, 3).body["leaderboard"][0]["position"], 3);
     EXPECT_TRUE(top(8, 10).body["leaderboard"].empty());
-    Reply none = srv.post("/v1/leaderboard", {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}},
-                          players[0].login.ticket);
+    Reply none =
+        srv.post("/v1/leaderboard", {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}},
+                 players[0].login.ticket);
     EXPECT_EQ(none.body["leaderboard"].size(), 5u) << "created at 0 for everyone";
 }
 
 TEST_F(LeaderboardTest, AroundThePlayerOrAnother) {
-    auto around = [&](const std::string& ticket, int count, const std::optional<std::string>& player) {
+    auto around = [&](const std::string& ticket, int count,
+                      const std::optional<std::string>& player) {
         Json body = {{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", count}};
         if (player) body["playerId"] = *player;
         return srv.post("/v1/leaderboard/around-player", body, ticket);
@@ -202,7 +230,9 @@ TEST_F(LeaderboardTest, AroundThePlayerOrAnother) {
     EXPECT_EQ(own.body["leaderboard"][0]["statValue"], 50);
 
     Reply time = srv.post("/v1/leaderboard/around-player",
-                          {{"statisticName", "Map1_Time"}, {"maxResultsCount", 1}, {"playerId", players[3].login.playerId}},
+                          {{"statisticName", "Map1_Time"},
+                           {"maxResultsCount", 1},
+                           {"playerId", players[3].login.playerId}},
                           players[0].login.ticket);
     EXPECT_EQ(time.body["leaderboard"][0]["displayName"], "Cuatro");
     EXPECT_EQ(time.body["leaderboard"][0]["statValue"], 40);
@@ -213,16 +243,19 @@ TEST_F(LeaderboardTest, AroundThePlayerOrAnother) {
               (std::vector<std::string>{"Dos", "Tres", "Cuatro"}))
         << "at the top the window reaches down";
     EXPECT_EQ(around(players[0].login.ticket, 50, std::nullopt).body["leaderboard"].size(), 5u);
-    EXPECT_TRUE(around(players[0].login.ticket, 1, std::string("0000000000000000")).body["leaderboard"].empty());
+    EXPECT_TRUE(around(players[0].login.ticket, 1, std::string("0000000000000000"))
+                    .body["leaderboard"]
+                    .empty());
 }
 
 TEST_F(LeaderboardTest, RefusesBadQueries) {
     const std::string& t = players[0].login.ticket;
-    for (const Json& body : {Json{{"maxResultsCount", 8}}, Json{{"statisticName", "Map1_Puntuation"}},
-                             Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 0}},
-                             Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 101}},
-                             Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 8}, {"startPosition", -1}},
-                             Json{{"statisticName", "Map1 Puntuation"}, {"maxResultsCount", 8}}}) {
+    for (const Json& body :
+         {Json{{"maxResultsCount", 8}}, Json{{"statisticName", "Map1_Puntuation"}},
+          Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 0}},
+          Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 101}},
+          Json{{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 8}, {"startPosition", -1}},
+          Json{{"statisticName", "Map1 Puntuation"}, {"maxResultsCount", 8}}}) {
         Reply r = srv.post("/v1/leaderboard", body, t);
         EXPECT_EQ(r.status, 400) << body.dump();
         EXPECT_EQ(r.code(), "invalid_request");

@@ -25,25 +25,28 @@ TEST(DisplayNameRules, TrimsCountsCharactersAndRefusesControls) {
         {"Ana", true, "Ana"},
         {"  Ana \t", true, "Ana"},
         {"An", false, ""},
-        {"  An  ", false, ""},                         // 2 characters after trimming
-        {"Peña", true, "Peña"},                        // 5 bytes, 4 characters
-        {"ñññ", true, "ñññ"},                          // 6 bytes, 3 characters
-        {"日本", false, ""},                           // 6 bytes but 2 characters
+        {"  An  ", false, ""},   // 2 characters after trimming
+        {"Peña", true, "Peña"},  // 5 bytes, 4 characters
+        {"ñññ", true, "ñññ"},    // 6 bytes, 3 characters
+        {"日本", false, ""},     // 6 bytes but 2 characters
         {std::string(25, 'x'), true, std::string(25, 'x')},
         {std::string(26, 'x'), false, ""},
         {std::string(25, 'x') + "   ", true, std::string(25, 'x')},
-        {std::string(12, 'x') + " " + std::string(12, 'y'), true, std::string(12, 'x') + " " + std::string(12, 'y')},
-        {"\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1"
-         "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1",
-         true, ""},                                     // 25 two-byte characters (50 bytes)
+        {std::string(12, 'x') + " " + std::string(12, 'y'), true,
+         std::string(12, 'x') + " " + std::string(12, 'y')},
+        {"\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1"
+         "\xC3\xB1\xC3\xB1"
+         "\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1\xC3\xB1"
+         "\xC3\xB1",
+         true, ""},  // 25 two-byte characters (50 bytes)
         {"Ana\nBob", false, ""},
         {"Ana\x7f", false, ""},
-        {"Ana\xC2\x85x", false, ""},                    // C1 control inside
-        {"Ana\xE2\x80\xAEx", false, ""},                // right-to-left override
-        {"Ana\xE2\x80\x8Bx", false, ""},                // zero-width space
-        {"Ana\xFF", false, ""},                         // not UTF-8
-        {"\xC0\xAF\xC0\xAF\xC0\xAF", false, ""},       // overlong encodings
-        {"\xED\xA0\x80zz", false, ""},                  // a surrogate
+        {"Ana\xC2\x85x", false, ""},              // C1 control inside
+        {"Ana\xE2\x80\xAEx", false, ""},          // right-to-left override
+        {"Ana\xE2\x80\x8Bx", false, ""},          // zero-width space
+        {"Ana\xFF", false, ""},                   // not UTF-8
+        {"\xC0\xAF\xC0\xAF\xC0\xAF", false, ""},  // overlong encodings
+        {"\xED\xA0\x80zz", false, ""},            // a surrogate
     };
     for (const auto& c : cases) {
         auto r = checkDisplayName(c.raw);
@@ -70,7 +73,7 @@ TEST(Crypto, KnownHmacAndBase64RoundTrips) {
         EXPECT_EQ(back, bytes);
     }
     std::string out;
-    EXPECT_FALSE(base64UrlDecode("ab+c", out));  // not the URL alphabet
+    EXPECT_FALSE(base64UrlDecode("ab+c", out));   // not the URL alphabet
     EXPECT_FALSE(base64UrlDecode("abcde", out));  // impossible length
     EXPECT_FALSE(base64UrlDecode("AB", out));     // stray bits set
     EXPECT_EQ(randomBytes(32).size(), 32u);
@@ -89,14 +92,19 @@ TEST(AuthCodes, AcceptsOnlyGenuineCurrentCodesForTheirAudience) {
 
     EXPECT_EQ(signer.verify(code, "OTHER", now, claims), AuthCodeCheck::WrongAudience);
     EXPECT_EQ(signer.verify(code, "LAPIDA", now + 300'000, claims), AuthCodeCheck::Expired);
-    EXPECT_EQ(AuthCodeSigner(std::string(32, 'x')).verify(code, "LAPIDA", now, claims), AuthCodeCheck::BadSignature);
+    EXPECT_EQ(AuthCodeSigner(std::string(32, 'x')).verify(code, "LAPIDA", now, claims),
+              AuthCodeCheck::BadSignature);
 
     // Swap in claims for another account, keeping the old signature.
-    std::string forged = "v1." + base64UrlEncode(R"({"aud":"LAPIDA","sub":"dev:eve","exp":9999999999999,"jti":"x"})") +
-                         code.substr(code.rfind('.'));
+    std::string forged =
+        "v1." +
+        base64UrlEncode(R"({"aud":"LAPIDA","sub":"dev:eve","exp":9999999999999,"jti":"x"})") +
+        code.substr(code.rfind('.'));
     EXPECT_EQ(signer.verify(forged, "LAPIDA", now, claims), AuthCodeCheck::BadSignature);
-    for (std::string bad : std::vector<std::string>{"", "v1.", "v2.abc.def", "v1.abc", "v1.!!.??", std::string(5000, 'v')}) {
-        EXPECT_EQ(signer.verify(bad, "LAPIDA", now, claims), AuthCodeCheck::Malformed) << bad.substr(0, 20);
+    for (std::string bad : std::vector<std::string>{"", "v1.", "v2.abc.def", "v1.abc", "v1.!!.??",
+                                                    std::string(5000, 'v')}) {
+        EXPECT_EQ(signer.verify(bad, "LAPIDA", now, claims), AuthCodeCheck::Malformed)
+            << bad.substr(0, 20);
     }
     EXPECT_THROW(AuthCodeSigner("short"), std::invalid_argument);
 }
@@ -119,7 +127,8 @@ TEST(ServerSettings, ReadsAFileRefusingUnknownKeysAndKeepsAGeneratedKey) {
         std::ofstream(dir.path() / "c.json") << text;
         return dir.path() / "c.json";
     };
-    auto s = loadSettingsFile(write(R"({"devSignIn":true,"titleId":"T1","rateLimit":{"loginsPerMinute":3}})"));
+    auto s = loadSettingsFile(
+        write(R"({"devSignIn":true,"titleId":"T1","rateLimit":{"loginsPerMinute":3}})"));
     EXPECT_TRUE(s.devSignIn);
     EXPECT_EQ(s.titleId, "T1");
     EXPECT_EQ(s.rateLimit.loginsPerMinute, 3);
@@ -136,7 +145,7 @@ TEST(ServerSettings, ReadsAFileRefusingUnknownKeysAndKeepsAGeneratedKey) {
     resolveAuthCodeKey(b, keyFile);
     EXPECT_EQ(a.authCodeKey.size(), 32u);
     EXPECT_EQ(a.authCodeKey, b.authCodeKey) << "the second start reads the key the first one made";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -28,36 +28,53 @@ TEST(ScaleOut, TwoInstancesShareEverythingThatMatters) {
     auto player = a.newPlayer();
     ASSERT_FALSE(player.ticket.empty());
     EXPECT_EQ(b.get("/v1/account", player.ticket).status, 200) << "a session made on A works on B";
-    Reply relogin = b.post("/v1/login/device", {{"deviceId", player.deviceId}, {"installSecret", player.secret}});
+    Reply relogin = b.post("/v1/login/device",
+                           {{"deviceId", player.deviceId}, {"installSecret", player.secret}});
     EXPECT_EQ(relogin.body["playerId"], player.playerId);
     EXPECT_FALSE(relogin.body["newlyCreated"].get<bool>());
 
     std::string code = a.post("/v1/dev/sign-in", {{"account", "ana"}}).body["serverAuthCode"];
-    Reply first = b.post("/v1/login/google", {{"titleId", "LAPIDA"}, {"serverAuthCode", code}, {"createAccount", true}});
+    Reply first =
+        b.post("/v1/login/google",
+               {{"titleId", "LAPIDA"}, {"serverAuthCode", code}, {"createAccount", true}});
     ASSERT_EQ(first.status, 200) << first.text;
-    Reply again = a.post("/v1/login/google", {{"titleId", "LAPIDA"}, {"serverAuthCode", code}, {"createAccount", true}});
+    Reply again =
+        a.post("/v1/login/google",
+               {{"titleId", "LAPIDA"}, {"serverAuthCode", code}, {"createAccount", true}});
     EXPECT_EQ(again.code(), "invalid_auth_code") << "spent on B, refused on A";
     std::string ana = first.body["sessionTicket"];
 
-    EXPECT_EQ(a.post("/v1/account/display-name", {{"displayName", "Calavera"}}, player.ticket).status, 200);
-    EXPECT_EQ(b.post("/v1/account/display-name", {{"displayName", "CALAVERA"}}, ana).code(), "display_name_taken");
+    EXPECT_EQ(
+        a.post("/v1/account/display-name", {{"displayName", "Calavera"}}, player.ticket).status,
+        200);
+    EXPECT_EQ(b.post("/v1/account/display-name", {{"displayName", "CALAVERA"}}, ana).code(),
+              "display_name_taken");
 
     for (auto* srv : {&a, &b}) {
-        srv->post("/v1/functions/execute", {{"functionName", "createRankingValues"}}, srv == &a ? player.ticket : ana);
+        srv->post("/v1/functions/execute", {{"functionName", "createRankingValues"}},
+                  srv == &a ? player.ticket : ana);
     }
     a.post("/v1/functions/execute",
-           {{"functionName", "setMap2Record"}, {"functionParameter", {{"map2_Puntuation", 40}, {"map2_Time", 9}}}},
+           {{"functionName", "setMap2Record"},
+            {"functionParameter", {{"map2_Puntuation", 40}, {"map2_Time", 9}}}},
            player.ticket);
     b.post("/v1/functions/execute",
-           {{"functionName", "setMap2Record"}, {"functionParameter", {{"map2_Puntuation", 40}, {"map2_Time", 3}}}}, ana);
-    Reply top = b.post("/v1/leaderboard", {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}}, ana);
+           {{"functionName", "setMap2Record"},
+            {"functionParameter", {{"map2_Puntuation", 40}, {"map2_Time", 3}}}},
+           ana);
+    Reply top = b.post("/v1/leaderboard",
+                       {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}}, ana);
     ASSERT_EQ(top.body["leaderboard"].size(), 2u);
-    EXPECT_EQ(top.body["leaderboard"][0]["playerId"], player.playerId) << "the tie goes to the earlier record";
+    EXPECT_EQ(top.body["leaderboard"][0]["playerId"], player.playerId)
+        << "the tie goes to the earlier record";
     EXPECT_EQ(top.body["leaderboard"][0]["displayName"], "Calavera");
-    EXPECT_EQ(a.post("/v1/leaderboard", {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}}, player.ticket).body,
+    EXPECT_EQ(a.post("/v1/leaderboard",
+                     {{"statisticName", "Map2_Puntuation"}, {"maxResultsCount", 8}}, player.ticket)
+                  .body,
               top.body);
 
-    Reply nul = a.post("/v1/user-data/update", {{"data", {{"Monedas", std::string("1\0 2", 4)}}}}, player.ticket);
+    Reply nul = a.post("/v1/user-data/update", {{"data", {{"Monedas", std::string("1\0 2", 4)}}}},
+                       player.ticket);
     EXPECT_EQ(nul.status, 400) << "a NUL would be cut short by the database";
 }
 

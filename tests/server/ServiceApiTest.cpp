@@ -15,8 +15,10 @@ using test::TestServer;
 TEST(Content, ServesTheFilesAsStoredWithoutASession) {
     TestServer srv;
     EXPECT_EQ(srv.get("/v1/content/tuning-table").code(), "content_not_found");
-    const std::string table = R"({"tienda":{"B1":[150,600,20,"b1"],"Bom1":[400,"300*200*100",0,"m1"]}})";
-    const std::string language = "{\"es\":{\"K\":\"Señal\",\"L\":\"x\"},\"en\":{\"K\":\"Sign\",\"L\":\"x\"}}\n";
+    const std::string table =
+        R"({"tienda":{"B1":[150,600,20,"b1"],"Bom1":[400,"300*200*100",0,"m1"]}})";
+    const std::string language =
+        "{\"es\":{\"K\":\"Señal\",\"L\":\"x\"},\"en\":{\"K\":\"Sign\",\"L\":\"x\"}}\n";
     srv.writeContent("tuning-table.json", table);
     srv.writeContent("language.json", language);
     Reply t = srv.get("/v1/content/tuning-table");
@@ -44,7 +46,7 @@ TEST(Content, ShippedTuningTableHasTheShapeTheGameReads) {
 }
 
 Json report(const std::string& message) {
-    return {{"Version", "0.1.0"}, {"UserId", "Ana"},        {"Type", "Error"},
+    return {{"Version", "0.1.0"}, {"UserId", "Ana"},         {"Type", "Error"},
             {"Message", message}, {"StackTrace", "at main"}, {"Date", "05/01/2025 9:03:07"}};
 }
 
@@ -54,7 +56,8 @@ TEST(BugReports, StoresEachRecordOnceAndNeedsNoSession) {
     ASSERT_EQ(first.status, 200) << first.text;
     EXPECT_EQ(first.body["stored"], 1);
     // The game re-sends every record not yet cleared; a repeat is kept once.
-    Reply second = srv.post("/v1/bug-reports", {{"Logs", {report("one"), report("two")}}}, srv.newPlayer().ticket);
+    Reply second = srv.post("/v1/bug-reports", {{"Logs", {report("one"), report("two")}}},
+                            srv.newPlayer().ticket);
     EXPECT_EQ(second.body["stored"], 2);
     EXPECT_EQ(srv.storage().bugReportCount(), 2u);
     EXPECT_EQ(srv.post("/v1/bug-reports", {{"Logs", Json::array()}}).body["stored"], 0);
@@ -92,7 +95,8 @@ TEST(BadInput, ClearFourHundredsAndTheServerKeepsServing) {
         Reply r = srv.send("POST", c.path, c.body);
         EXPECT_EQ(r.status, c.status) << c.path << " " << c.body.substr(0, 30);
         EXPECT_EQ(r.code(), c.code) << r.text.substr(0, 200);
-        EXPECT_EQ(srv.get("/v1/health").status, 200) << "still serving after " << c.body.substr(0, 30);
+        EXPECT_EQ(srv.get("/v1/health").status, 200)
+            << "still serving after " << c.body.substr(0, 30);
     }
     // A body just under the limit is read (and refused for its content, not its size).
     std::string big = "{\"Logs\":[" + report(std::string(250 * 1024, 'm')).dump() + "]}";
@@ -103,8 +107,9 @@ TEST(BadInput, ClearFourHundredsAndTheServerKeepsServing) {
 TEST(BadInput, APostWithoutLengthHasAnEmptyBody) {
     TestServer srv;
     auto a = srv.newPlayer();
-    std::string answer = srv.raw("POST /v1/account/unlink-google HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
-                                 a.ticket + "\r\nConnection: close\r\n\r\n");
+    std::string answer =
+        srv.raw("POST /v1/account/unlink-google HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                a.ticket + "\r\nConnection: close\r\n\r\n");
     EXPECT_NE(answer.find("409"), std::string::npos) << answer;
     EXPECT_NE(answer.find("\"not_linked\""), std::string::npos) << answer;
 }
@@ -117,7 +122,8 @@ TEST(BadInput, AHalfSentRequestDoesNotStopOthers) {
     addr.sin_port = htons(static_cast<uint16_t>(srv.port()));
     ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
     ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    std::string head = "POST /v1/bug-reports HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n{\"Logs\":[";
+    std::string head =
+        "POST /v1/bug-reports HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n{\"Logs\":[";
     ASSERT_GT(::send(fd, head.data(), head.size(), 0), 0);
     EXPECT_EQ(srv.get("/v1/health").status, 200);
     ::close(fd);
@@ -135,7 +141,8 @@ TEST(RateLimits, LoginsAreLimitedHarderThanCallsAndSayWhenToRetry) {
     TestServer::Login a;
     for (int i = 0; i < 3; ++i) a = srv.newPlayer();
     ASSERT_FALSE(a.ticket.empty());
-    Reply refused = srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}});
+    Reply refused =
+        srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}});
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(refused.code(), "rate_limited");
     ASSERT_TRUE(refused.headers.count("Retry-After"));
@@ -148,7 +155,9 @@ TEST(RateLimits, LoginsAreLimitedHarderThanCallsAndSayWhenToRetry) {
     for (int i = 0; i < 30; ++i) limited += srv.get("/v1/account", a.ticket).status == 429;
     EXPECT_GT(limited, 0);
     srv.advance(std::chrono::seconds(retry));
-    EXPECT_EQ(srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}}).status, 200);
+    EXPECT_EQ(srv.post("/v1/login/device", {{"deviceId", a.deviceId}, {"installSecret", a.secret}})
+                  .status,
+              200);
 }
 
 TEST(Logs, NeverCarrySecretsOrTickets) {
@@ -156,7 +165,8 @@ TEST(Logs, NeverCarrySecretsOrTickets) {
     auto a = srv.newPlayer();
     std::string code = srv.post("/v1/dev/sign-in", {{"account", "ana"}}).body["serverAuthCode"];
     srv.post("/v1/account/link-google", {{"serverAuthCode", code}}, a.ticket);
-    srv.post("/v1/login/google", {{"titleId", "LAPIDA"}, {"serverAuthCode", code}});  // reuse, refused
+    srv.post("/v1/login/google",
+             {{"titleId", "LAPIDA"}, {"serverAuthCode", code}});  // reuse, refused
     srv.get("/v1/account?ticket=" + a.ticket, a.ticket);
     auto lines = srv.logLines();
     ASSERT_FALSE(lines.empty()) << "the access log is on";
@@ -181,7 +191,8 @@ TEST(EmbeddedServer, StartsOnAFreePortAndKeepsItsDataAndKey) {
         auto code = cli.Post("/v1/dev/sign-in", R"({"account":"ana"})", "application/json");
         ASSERT_TRUE(code);
         auto login = cli.Post("/v1/login/google",
-                              Json{{"titleId", "LAPIDA"}, {"serverAuthCode", Json::parse(code->body)["serverAuthCode"]},
+                              Json{{"titleId", "LAPIDA"},
+                                   {"serverAuthCode", Json::parse(code->body)["serverAuthCode"]},
                                    {"createAccount", true}}
                                   .dump(),
                               "application/json");

@@ -17,7 +17,7 @@ using test::TempDir;
 
 // Opens the same database again each time it is called.
 class StorageTest : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() == "postgresql") {
             auto& pg = test::TestPostgres::shared();
@@ -84,7 +84,8 @@ TEST_P(StorageTest, NamesAndLinksStayUnique) {
     s.claimDevice("d2", "h", "P2", true, 1);
     EXPECT_EQ(s.setDisplayName("P1", "Ana", "ana"), NameOutcome::Set);
     EXPECT_EQ(s.setDisplayName("P2", "ANA", "ana"), NameOutcome::Taken);
-    EXPECT_EQ(s.setDisplayName("P1", "ANA", "ana"), NameOutcome::Set) << "a player may recase its own name";
+    EXPECT_EQ(s.setDisplayName("P1", "ANA", "ana"), NameOutcome::Set)
+        << "a player may recase its own name";
     EXPECT_EQ(s.setDisplayName("nobody", "Zed", "zed"), NameOutcome::NoSuchPlayer);
     EXPECT_EQ(s.linkGoogle("P1", "g1"), LinkOutcome::Linked);
     EXPECT_EQ(s.linkGoogle("P1", "g1"), LinkOutcome::AlreadyLinkedHere);
@@ -116,7 +117,8 @@ TEST_P(StorageTest, LeaderboardWindowsMatchTheFullOrder) {
     for (int i = 0; i < 40; ++i) {
         std::int64_t value = (i * 7) % 5;  // five values, eight players each
         std::int64_t at = 1000 + (i * 13) % 11;
-        ASSERT_TRUE(s.setRecordIfBetter(seed[i].id, "Map1_Puntuation", value + 1, "Map1_Time", i, at));
+        ASSERT_TRUE(
+            s.setRecordIfBetter(seed[i].id, "Map1_Puntuation", value + 1, "Map1_Time", i, at));
         expected.push_back({value + 1, at, seed[i].id});
     }
     std::sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
@@ -153,7 +155,8 @@ TEST_P(StorageTest, LeaderboardWindowsMatchTheFullOrder) {
             }
             EXPECT_TRUE(holds);
             // As centred as the edges allow: (count-1)/2 rows before the player when there are.
-            std::size_t others = static_cast<std::size_t>(count) - 1, below = expected.size() - rank - 1;
+            std::size_t others = static_cast<std::size_t>(count) - 1,
+                        below = expected.size() - rank - 1;
             std::size_t wantBefore = std::min(rank, others / 2);
             wantBefore = std::min(rank, others - std::min(below, others - wantBefore));
             EXPECT_EQ(rank - static_cast<std::size_t>(rows.front().position), wantBefore)
@@ -168,7 +171,8 @@ TEST(SqliteStorage, LeaderboardQueriesReadTheIndexInOrder) {
     TempDir dir;
     SqliteStorage s(dir.path() / "db.sqlite");
     std::string plan = s.explain(
-        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = s.player_id "
+        "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON p.id = "
+        "s.player_id "
         "WHERE s.name = 'x' ORDER BY s.value DESC, s.set_at ASC, s.player_id ASC LIMIT 8");
     EXPECT_NE(plan.find("statistics_board"), std::string::npos) << plan;
     EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << "no sort step:\n" << plan;
@@ -180,7 +184,8 @@ TEST_P(StorageTest, RecordsKeepTheBetterPointsWithTheirTime) {
     s.claimDevice("d", "h", "P1", true, 1);
     EXPECT_EQ(s.createStatisticsIfAbsent("P1", {"Map1_Puntuation", "Map1_Time"}, 1), 2);
     EXPECT_TRUE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 30, 2));
-    EXPECT_FALSE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 99, 3)) << "equal is no record";
+    EXPECT_FALSE(s.setRecordIfBetter("P1", "Map1_Puntuation", 50, "Map1_Time", 99, 3))
+        << "equal is no record";
     EXPECT_FALSE(s.setRecordIfBetter("P1", "Map1_Puntuation", 20, "Map1_Time", 99, 3));
     EXPECT_EQ(s.createStatisticsIfAbsent("P1", {"Map1_Puntuation", "Map1_Time"}, 4), 0);
     auto stats = s.getStatistics("P1");

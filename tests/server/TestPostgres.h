@@ -17,7 +17,7 @@
 namespace lapida::server::test {
 
 class TestPostgres {
-public:
+  public:
     /// The process-wide cluster, started on first use and stopped at exit.
     static TestPostgres& shared() {
         static TestPostgres pg;
@@ -32,16 +32,20 @@ public:
         static std::atomic<int> n{0};
         std::string name = "lapida_test_" + std::to_string(::getpid()) + "_" + std::to_string(++n);
         PGconn* c = PQconnectdb(url_.c_str());
-        PQclear(PQexec(c, ("CREATE DATABASE " + name).c_str()));  // name made here, not outside input
+        PQclear(
+            PQexec(c, ("CREATE DATABASE " + name).c_str()));  // name made here, not outside input
         PQfinish(c);
-        return base_ + "/" + name + "?host=" + socketDir_.string() + "&port=" + std::to_string(port_);
+        return base_ + "/" + name + "?host=" + socketDir_.string() +
+               "&port=" + std::to_string(port_);
     }
 
     ~TestPostgres() {
-        if (started_) run(bin_ / "pg_ctl", "-D " + (dir_.path() / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
+        if (started_)
+            run(bin_ / "pg_ctl",
+                "-D " + (dir_.path() / "data").string() + " -m immediate -w stop >/dev/null 2>&1");
     }
 
-private:
+  private:
     TestPostgres() {
         bin_ = findBin();
         if (bin_.empty()) {
@@ -67,8 +71,9 @@ private:
         }
         std::string opts = "\"-k " + socketDir_.string() + " -p " + std::to_string(port_) +
                            " -c listen_addresses='' -c fsync=off\"";
-        if (run(bin_ / "pg_ctl", "-D " + data.string() + " -l " + (dir_.path() / "server.log").string() + " -o " +
-                                     opts + " -w start >/dev/null 2>&1") != 0) {
+        if (run(bin_ / "pg_ctl", "-D " + data.string() + " -l " +
+                                     (dir_.path() / "server.log").string() + " -o " + opts +
+                                     " -w start >/dev/null 2>&1") != 0) {
             reason_ = "the PostgreSQL server did not start";
             return;
         }
@@ -82,7 +87,8 @@ private:
         std::error_code ec;
         for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec)) {
             auto bin = e.path() / "bin";
-            if (std::filesystem::exists(bin / "initdb") && std::filesystem::exists(bin / "pg_ctl") &&
+            if (std::filesystem::exists(bin / "initdb") &&
+                std::filesystem::exists(bin / "pg_ctl") &&
                 (best.empty() || e.path().filename() > best.parent_path().filename())) {
                 best = bin;
             }
@@ -92,7 +98,8 @@ private:
 
     // Every part of the command is a path or flag made here.
     int run(const std::filesystem::path& program, const std::string& args) const {
-        std::string cmd = (user_.empty() ? "" : "runuser -u " + user_ + " -- ") + program.string() + " " + args;
+        std::string cmd =
+            (user_.empty() ? "" : "runuser -u " + user_ + " -- ") + program.string() + " " + args;
         return std::system(cmd.c_str());
     }
 

@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "server/BackendServer.h"
 #include "server/Crypto.h"
@@ -28,10 +27,11 @@ using Json = nlohmann::json;
 
 /// A fresh folder under the system temp dir, removed with the object.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("lapida-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("lapida-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -40,7 +40,7 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -49,14 +49,17 @@ struct Reply {
     Json body;
     std::string text;
     httplib::Headers headers;
-    std::string code() const { return body.contains("error") ? body["error"].value("code", "") : ""; }
+    std::string code() const {
+        return body.contains("error") ? body["error"].value("code", "") : "";
+    }
 };
 
 class TestServer {
-public:
+  public:
     /// Starts with `tweak` applied to the settings, over `storage` (a fresh SQLite file when
     /// null). Rate limits are off unless `tweak` turns them on.
-    explicit TestServer(std::function<void(ServerSettings&)> tweak = {}, std::shared_ptr<Storage> storage = nullptr) {
+    explicit TestServer(std::function<void(ServerSettings&)> tweak = {},
+                        std::shared_ptr<Storage> storage = nullptr) {
         ServerOptions o;
         o.settings.rateLimit.enabled = false;
         o.settings.accessLog = true;
@@ -77,7 +80,8 @@ public:
             std::lock_guard lock(logMutex_);
             logLines_.push_back(line);
         };
-        storage_ = storage ? std::move(storage) : std::make_shared<SqliteStorage>(dir_.path() / "backend.db");
+        storage_ = storage ? std::move(storage)
+                           : std::make_shared<SqliteStorage>(dir_.path() / "backend.db");
         server_ = std::make_unique<BackendServer>(storage_, std::move(o));
         port_ = server_->bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_->serve(); });
@@ -108,7 +112,8 @@ public:
         cli.set_read_timeout(10);
         httplib::Headers h;
         if (!token.empty()) h.emplace("Authorization", "Bearer " + token);
-        httplib::Result r = method == "GET" ? cli.Get(path.c_str(), h) : cli.Post(path.c_str(), h, body, contentType.c_str());
+        httplib::Result r = method == "GET" ? cli.Get(path.c_str(), h)
+                                            : cli.Post(path.c_str(), h, body, contentType.c_str());
         Reply out;
         if (!r) return out;
         out.status = r->status;
@@ -120,7 +125,9 @@ public:
     Reply post(const std::string& path, const Json& body, const std::string& token = {}) {
         return send("POST", path, body.dump(), token);
     }
-    Reply get(const std::string& path, const std::string& token = {}) { return send("GET", path, "", token); }
+    Reply get(const std::string& path, const std::string& token = {}) {
+        return send("GET", path, "", token);
+    }
 
     /// Sends `request` as typed on one connection and answers everything read until it closes.
     std::string raw(const std::string& request) {
@@ -134,7 +141,8 @@ public:
             ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
             char buf[4096];
             ssize_t n;
-            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) out.append(buf, static_cast<std::size_t>(n));
+            while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+                out.append(buf, static_cast<std::size_t>(n));
         }
         ::close(fd);
         return out;
@@ -149,7 +157,9 @@ public:
         Login l;
         l.deviceId = "device-" + hexEncode(randomBytes(8));
         l.secret = hexEncode(randomBytes(32));
-        Reply r = post("/v1/login/device", {{"deviceId", l.deviceId}, {"installSecret", l.secret}, {"createAccount", true}});
+        Reply r =
+            post("/v1/login/device",
+                 {{"deviceId", l.deviceId}, {"installSecret", l.secret}, {"createAccount", true}});
         if (r.status == 200) {
             l.playerId = r.body["playerId"];
             l.ticket = r.body["sessionTicket"];
@@ -158,7 +168,7 @@ public:
         return l;
     }
 
-private:
+  private:
     TempDir dir_;
     ServerSettings settings_;
     std::shared_ptr<Storage> storage_;

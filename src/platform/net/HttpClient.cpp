@@ -89,9 +89,11 @@ struct HttpClient::Job {
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, r.maxRedirects > 0 ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, r.maxRedirects);
-        if (r.timeoutSeconds > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
+        if (r.timeoutSeconds > 0)
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r.timeoutSeconds * 1000));
         if (r.connectTimeoutSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.connectTimeoutSeconds * 1000));
+            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(r.connectTimeoutSeconds * 1000));
         }
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Job::onBody);
@@ -107,7 +109,8 @@ struct HttpClient::Job {
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
         if (r.method == "POST") {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(r.body.size()));
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
         } else {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -124,8 +127,9 @@ struct HttpClient::Job {
         if (code != CURLE_OK) {
             response.networkError = true;
             response.status = 0;
-            response.error = tooLarge ? "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes"
-                                      : (errorText[0] ? errorText : curl_easy_strerror(code));
+            response.error =
+                tooLarge ? "the answer is larger than " + std::to_string(kMaxBodyBytes) + " bytes"
+                         : (errorText[0] ? errorText : curl_easy_strerror(code));
             response.body.clear();
         } else {
             response.status = status;
@@ -151,7 +155,9 @@ HttpClient& HttpClient::shared() {
     return client;
 }
 
-void HttpClient::wake() { curl_multi_wakeup(static_cast<CURLM*>(multi_)); }
+void HttpClient::wake() {
+    curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
 
 namespace {
 

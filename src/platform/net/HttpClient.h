@@ -28,10 +28,10 @@ struct HttpRequest {
     std::string method = "GET";  // "GET" or "POST"
     std::string url = {};
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::string body = {};        // sent with POST
-    double timeoutSeconds = 0;    // whole transfer; 0: no limit of its own
+    std::string body = {};      // sent with POST
+    double timeoutSeconds = 0;  // whole transfer; 0: no limit of its own
     double connectTimeoutSeconds = 30;
-    long maxRedirects = 10;       // 0: redirects are not followed
+    long maxRedirects = 10;  // 0: redirects are not followed
 };
 
 struct HttpResponse {
@@ -52,7 +52,7 @@ struct HttpResponse {
 };
 
 class HttpClient {
-public:
+  public:
     /// Largest answer body kept; a longer one ends the transfer as a network error.
     static constexpr std::size_t kMaxBodyBytes = 32 * 1024 * 1024;
 
@@ -77,7 +77,7 @@ public:
     /// The game's client (made on first use, lives until exit).
     static HttpClient& shared();
 
-private:
+  private:
     struct Job;
     void run();
     void wake();
@@ -87,7 +87,8 @@ private:
     std::atomic<bool> stopping_{false};
     std::atomic<std::size_t> transfers_{0};
     // Shared with the posted answers, which may run after the client is gone.
-    std::shared_ptr<std::atomic<std::size_t>> inFlight_ = std::make_shared<std::atomic<std::size_t>>(0);
+    std::shared_ptr<std::atomic<std::size_t>> inFlight_ =
+        std::make_shared<std::atomic<std::size_t>>(0);
     void* multi_ = nullptr;  // CURLM*
     std::thread worker_;
 };

@@ -24,7 +24,8 @@ bool AdCatalog::load(const std::filesystem::path& file, AdCatalog& out, std::str
         c.countdownSeconds = j.value("countdownSeconds", c.countdownSeconds);
         c.loadSeconds = j.value("loadSeconds", c.loadSeconds);
         for (auto it = j["units"].begin(); it != j["units"].end(); ++it) {
-            AdUnit u{it.key(), it->at("rewardType").get<std::string>(), it->at("amount").get<double>()};
+            AdUnit u{it.key(), it->at("rewardType").get<std::string>(),
+                     it->at("amount").get<double>()};
             c.units.emplace(u.id, u);
         }
     } catch (const nlohmann::json::exception& e) {

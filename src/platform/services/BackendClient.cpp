@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::size_t kReportBodyChars = 2000;
 
-BackendError makeError(const std::string& method, const std::string& path, const std::string& baseUrl,
-                       const net::HttpResponse& r) {
+BackendError makeError(const std::string& method, const std::string& path,
+                       const std::string& baseUrl, const net::HttpResponse& r) {
     BackendError e;
     std::string detail;
     if (r.networkError) {
@@ -32,7 +32,8 @@ BackendError makeError(const std::string& method, const std::string& path, const
     }
     // Never the request: it may hold the install secret or a server auth code.
     e.report = method + " " + path + " failed: " + detail + "\nBackend: " + baseUrl;
-    if (!r.networkError && !r.body.empty()) e.report += "\nAnswer: " + r.body.substr(0, kReportBodyChars);
+    if (!r.networkError && !r.body.empty())
+        e.report += "\nAnswer: " + r.body.substr(0, kReportBodyChars);
     return e;
 }
 
@@ -47,14 +48,17 @@ BackendError localError(const std::string& method, const std::string& path, cons
 
 // Converts an answer; a shape the client does not expect is an error, not a crash.
 template <class T, class Convert>
-std::function<void(const Json&)> deliverAs(Convert convert, ResultHandler<T> onResult, ErrorHandler onError,
-                                           std::string what) {
-    return [convert, onResult = std::move(onResult), onError = std::move(onError), what](const Json& j) {
+std::function<void(const Json&)> deliverAs(Convert convert, ResultHandler<T> onResult,
+                                           ErrorHandler onError, std::string what) {
+    return [convert, onResult = std::move(onResult), onError = std::move(onError),
+            what](const Json& j) {
         T value;
         try {
             value = convert(j);
         } catch (const Json::exception& e) {
-            if (onError) onError(localError("", what, "malformed_answer", std::string("unexpected answer: ") + e.what()));
+            if (onError)
+                onError(localError("", what, "malformed_answer",
+                                   std::string("unexpected answer: ") + e.what()));
             return;
         }
         if (onResult) onResult(value);
@@ -69,13 +73,16 @@ LoginResult toLogin(const Json& j) {
 LeaderboardResult toLeaderboard(const Json& j) {
     LeaderboardResult r;
     for (const auto& e : j.at("leaderboard")) {
-        r.leaderboard.push_back({e.value("displayName", std::string()), e.at("playerId").get<std::string>(),
-                                 e.at("position").get<int>(), e.at("statValue").get<int>()});
+        r.leaderboard.push_back({e.value("displayName", std::string()),
+                                 e.at("playerId").get<std::string>(), e.at("position").get<int>(),
+                                 e.at("statValue").get<int>()});
     }
     return r;
 }
 
-Empty toEmpty(const Json&) { return {}; }
+Empty toEmpty(const Json&) {
+    return {};
+}
 
 }  // namespace
 
@@ -104,17 +111,19 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
         });
     }
 
-    void send(const std::string& method, const std::string& path, const Json& body, bool withSession,
-              OnJson onJson, ErrorHandler onError, bool mayRenew = true) {
+    void send(const std::string& method, const std::string& path, const Json& body,
+              bool withSession, OnJson onJson, ErrorHandler onError, bool mayRenew = true) {
         if (withSession && ticket.empty()) {
-            fail(std::move(onError), localError(method, path, "not_logged_in", "log in before calling the backend"));
+            fail(std::move(onError),
+                 localError(method, path, "not_logged_in", "log in before calling the backend"));
             return;
         }
         net::HttpRequest req;
         req.method = method;
         req.url = baseUrl + path;
         req.timeoutSeconds = timeoutSeconds;
-        req.maxRedirects = 0;  // the API does not redirect; a redirect must not carry the ticket elsewhere
+        req.maxRedirects =
+            0;  // the API does not redirect; a redirect must not carry the ticket elsewhere
         req.headers.emplace_back("Accept", "application/json");
         if (method == "POST") {
             req.headers.emplace_back("Content-Type", "application/json");
@@ -124,26 +133,30 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
         if (withSession) req.headers.emplace_back("Authorization", "Bearer " + used);
         auto self = shared_from_this();
         http->send(std::move(req), [self, method, path, body, withSession, used, mayRenew,
-                                    onJson = std::move(onJson),
-                                    onError = std::move(onError)](const net::HttpResponse& r) mutable {
-            self->answer(method, path, body, withSession, used, mayRenew, std::move(onJson), std::move(onError), r);
+                                    onJson = std::move(onJson), onError = std::move(onError)](
+                                       const net::HttpResponse& r) mutable {
+            self->answer(method, path, body, withSession, used, mayRenew, std::move(onJson),
+                         std::move(onError), r);
         });
     }
 
-    void answer(const std::string& method, const std::string& path, const Json& body, bool withSession,
-                const std::string& used, bool mayRenew, OnJson onJson, ErrorHandler onError,
-                const net::HttpResponse& r) {
+    void answer(const std::string& method, const std::string& path, const Json& body,
+                bool withSession, const std::string& used, bool mayRenew, OnJson onJson,
+                ErrorHandler onError, const net::HttpResponse& r) {
         if (r.ok()) {
             Json j = Json::parse(r.body, nullptr, false);
             if (!j.is_object()) {
-                if (onError) onError(localError(method, path, "malformed_answer", "the backend's answer is not JSON"));
+                if (onError)
+                    onError(localError(method, path, "malformed_answer",
+                                       "the backend's answer is not JSON"));
                 return;
             }
             onJson(j);
             return;
         }
         BackendError e = makeError(method, path, baseUrl, r);
-        bool expired = e.httpStatus == 401 && (e.code == "session_expired" || e.code == "invalid_session");
+        bool expired =
+            e.httpStatus == 401 && (e.code == "session_expired" || e.code == "invalid_session");
         if (withSession && expired && mayRenew) {
             auto self = shared_from_this();
             auto retry = [self, method, path, body, onJson, onError, e](bool renewed) mutable {
@@ -188,8 +201,10 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
         auto onFail = [finish](const BackendError&) { finish(false); };
         if (way == Way::Device) {
             send("POST", "/v1/login/device",
-                 {{"deviceId", deviceId}, {"installSecret", installSecret}, {"createAccount", false}}, false, onLogin,
-                 onFail);
+                 {{"deviceId", deviceId},
+                  {"installSecret", installSecret},
+                  {"createAccount", false}},
+                 false, onLogin, onFail);
         } else if (way == Way::Google && authCodeSource) {
             authCodeSource([self, onLogin, onFail, finish](std::optional<std::string> code) {
                 if (!code || code->empty()) {
@@ -197,16 +212,18 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
                     return;
                 }
                 self->send("POST", "/v1/login/google",
-                           {{"titleId", self->titleId}, {"serverAuthCode", *code}, {"createAccount", false}}, false,
-                           onLogin, onFail);
+                           {{"titleId", self->titleId},
+                            {"serverAuthCode", *code},
+                            {"createAccount", false}},
+                           false, onLogin, onFail);
             });
         } else {
             postToMainThread([finish] { finish(false); });
         }
     }
 
-    void login(const std::string& path, const Json& body, Way how, ResultHandler<LoginResult> onResult,
-               ErrorHandler onError) {
+    void login(const std::string& path, const Json& body, Way how,
+               ResultHandler<LoginResult> onResult, ErrorHandler onError) {
         auto self = shared_from_this();
         send("POST", path, body, false,
              deliverAs<LoginResult>(
@@ -226,7 +243,8 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
     }
 };
 
-BackendClient::BackendClient(std::string baseUrl, net::HttpClient* http) : s_(std::make_shared<State>()) {
+BackendClient::BackendClient(std::string baseUrl, net::HttpClient* http)
+    : s_(std::make_shared<State>()) {
     while (!baseUrl.empty() && baseUrl.back() == '/') baseUrl.pop_back();
     s_->baseUrl = std::move(baseUrl);
     s_->http = http ? http : &net::HttpClient::shared();
@@ -234,38 +252,60 @@ BackendClient::BackendClient(std::string baseUrl, net::HttpClient* http) : s_(st
 
 BackendClient::~BackendClient() = default;
 
-const std::string& BackendClient::baseUrl() const { return s_->baseUrl; }
-const std::string& BackendClient::titleId() const { return s_->titleId; }
-void BackendClient::setTitleId(std::string titleId) { s_->titleId = std::move(titleId); }
-void BackendClient::setTimeoutSeconds(double seconds) { s_->timeoutSeconds = seconds; }
-void BackendClient::setAuthCodeSource(AuthCodeSource source) { s_->authCodeSource = std::move(source); }
-bool BackendClient::loggedIn() const { return !s_->ticket.empty(); }
-const std::string& BackendClient::playerId() const { return s_->playerId; }
+const std::string& BackendClient::baseUrl() const {
+    return s_->baseUrl;
+}
+const std::string& BackendClient::titleId() const {
+    return s_->titleId;
+}
+void BackendClient::setTitleId(std::string titleId) {
+    s_->titleId = std::move(titleId);
+}
+void BackendClient::setTimeoutSeconds(double seconds) {
+    s_->timeoutSeconds = seconds;
+}
+void BackendClient::setAuthCodeSource(AuthCodeSource source) {
+    s_->authCodeSource = std::move(source);
+}
+bool BackendClient::loggedIn() const {
+    return !s_->ticket.empty();
+}
+const std::string& BackendClient::playerId() const {
+    return s_->playerId;
+}
 
 void BackendClient::loginWithDevice(const std::string& deviceId, const std::string& installSecret,
-                                    bool createAccount, ResultHandler<LoginResult> onResult, ErrorHandler onError) {
+                                    bool createAccount, ResultHandler<LoginResult> onResult,
+                                    ErrorHandler onError) {
     s_->login("/v1/login/device",
-              {{"deviceId", deviceId}, {"installSecret", installSecret}, {"createAccount", createAccount}},
+              {{"deviceId", deviceId},
+               {"installSecret", installSecret},
+               {"createAccount", createAccount}},
               State::Way::Device, std::move(onResult), std::move(onError));
 }
 
 void BackendClient::loginWithGoogle(const std::string& titleId, const std::string& serverAuthCode,
-                                    bool createAccount, ResultHandler<LoginResult> onResult, ErrorHandler onError) {
+                                    bool createAccount, ResultHandler<LoginResult> onResult,
+                                    ErrorHandler onError) {
     if (!titleId.empty()) s_->titleId = titleId;
     s_->login("/v1/login/google",
-              {{"titleId", titleId}, {"serverAuthCode", serverAuthCode}, {"createAccount", createAccount}},
+              {{"titleId", titleId},
+               {"serverAuthCode", serverAuthCode},
+               {"createAccount", createAccount}},
               State::Way::Google, std::move(onResult), std::move(onError));
 }
 
 void BackendClient::linkGoogle(const std::string& serverAuthCode, ResultHandler<Empty> onResult,
                                ErrorHandler onError) {
     s_->send("POST", "/v1/account/link-google", {{"serverAuthCode", serverAuthCode}}, true,
-             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/account/link-google"), onError);
+             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/account/link-google"),
+             onError);
 }
 
 void BackendClient::unlinkGoogle(ResultHandler<Empty> onResult, ErrorHandler onError) {
     s_->send("POST", "/v1/account/unlink-google", Json::object(), true,
-             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/account/unlink-google"), onError);
+             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/account/unlink-google"),
+             onError);
 }
 
 void BackendClient::getAccountInfo(ResultHandler<AccountInfo> onResult, ErrorHandler onError) {
@@ -273,11 +313,12 @@ void BackendClient::getAccountInfo(ResultHandler<AccountInfo> onResult, ErrorHan
         AccountInfo a;
         a.playerId = j.at("playerId").get<std::string>();
         a.googleLinked = j.value("googleLinked", false);
-        if (auto it = j.find("titleDisplayName"); it != j.end() && it->is_string()) a.titleDisplayName = it->get<std::string>();
+        if (auto it = j.find("titleDisplayName"); it != j.end() && it->is_string())
+            a.titleDisplayName = it->get<std::string>();
         return a;
     };
-    s_->send("GET", "/v1/account", Json(), true, deliverAs<AccountInfo>(convert, std::move(onResult), onError, "/v1/account"),
-             onError);
+    s_->send("GET", "/v1/account", Json(), true,
+             deliverAs<AccountInfo>(convert, std::move(onResult), onError, "/v1/account"), onError);
 }
 
 void BackendClient::getUserData(const std::string& playerId, ResultHandler<UserDataResult> onResult,
@@ -295,58 +336,78 @@ void BackendClient::getUserData(const std::string& playerId, ResultHandler<UserD
     Json body = Json::object();
     if (!playerId.empty()) body["playerId"] = playerId;
     s_->send("POST", "/v1/user-data/get", body, true,
-             deliverAs<UserDataResult>(convert, std::move(onResult), onError, "/v1/user-data/get"), onError);
+             deliverAs<UserDataResult>(convert, std::move(onResult), onError, "/v1/user-data/get"),
+             onError);
 }
 
-void BackendClient::updateUserData(const std::map<std::string, std::string>& data, ResultHandler<Empty> onResult,
-                                   ErrorHandler onError) {
+void BackendClient::updateUserData(const std::map<std::string, std::string>& data,
+                                   ResultHandler<Empty> onResult, ErrorHandler onError) {
     Json d = Json::object();
     for (const auto& [k, v] : data) d[k] = v;
     s_->send("POST", "/v1/user-data/update", {{"data", d}}, true,
-             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/user-data/update"), onError);
+             deliverAs<Empty>(toEmpty, std::move(onResult), onError, "/v1/user-data/update"),
+             onError);
 }
 
 void BackendClient::getStatistics(ResultHandler<StatisticsResult> onResult, ErrorHandler onError) {
     auto convert = [](const Json& j) {
         StatisticsResult r;
-        for (const auto& s : j.at("statistics")) r.statistics.push_back({s.at("name").get<std::string>(), s.at("value").get<int>()});
+        for (const auto& s : j.at("statistics"))
+            r.statistics.push_back({s.at("name").get<std::string>(), s.at("value").get<int>()});
         return r;
     };
     s_->send("GET", "/v1/statistics", Json(), true,
-             deliverAs<StatisticsResult>(convert, std::move(onResult), onError, "/v1/statistics"), onError);
-}
-
-void BackendClient::updateDisplayName(const std::string& displayName, ResultHandler<DisplayNameResult> onResult,
-                                      ErrorHandler onError) {
-    auto convert = [](const Json& j) { return DisplayNameResult{j.at("displayName").get<std::string>()}; };
-    s_->send("POST", "/v1/account/display-name", {{"displayName", displayName}}, true,
-             deliverAs<DisplayNameResult>(convert, std::move(onResult), onError, "/v1/account/display-name"), onError);
-}
-
-void BackendClient::executeFunction(const std::string& functionName, const nlohmann::json& parameter,
-                                    bool generatePlayStreamEvent, ResultHandler<FunctionResult> onResult,
-                                    ErrorHandler onError) {
-    auto convert = [](const Json& j) {
-        return FunctionResult{j.value("functionName", std::string()), j.value("result", Json::object())};
-    };
-    s_->send("POST", "/v1/functions/execute",
-             {{"functionName", functionName},
-              {"functionParameter", parameter.is_null() ? Json::object() : parameter},
-              {"generatePlayStreamEvent", generatePlayStreamEvent}},
-             true, deliverAs<FunctionResult>(convert, std::move(onResult), onError, "/v1/functions/execute"), onError);
-}
-
-void BackendClient::getLeaderboard(const std::string& statisticName, int maxResultsCount, int startPosition,
-                                   ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) {
-    s_->send("POST", "/v1/leaderboard",
-             {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}, {"startPosition", startPosition}},
-             true, deliverAs<LeaderboardResult>(toLeaderboard, std::move(onResult), onError, "/v1/leaderboard"),
+             deliverAs<StatisticsResult>(convert, std::move(onResult), onError, "/v1/statistics"),
              onError);
 }
 
-void BackendClient::getLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
+void BackendClient::updateDisplayName(const std::string& displayName,
+                                      ResultHandler<DisplayNameResult> onResult,
+                                      ErrorHandler onError) {
+    auto convert = [](const Json& j) {
+        return DisplayNameResult{j.at("displayName").get<std::string>()};
+    };
+    s_->send("POST", "/v1/account/display-name", {{"displayName", displayName}}, true,
+             deliverAs<DisplayNameResult>(convert, std::move(onResult), onError,
+                                          "/v1/account/display-name"),
+             onError);
+}
+
+void BackendClient::executeFunction(const std::string& functionName,
+                                    const nlohmann::json& parameter, bool generatePlayStreamEvent,
+                                    ResultHandler<FunctionResult> onResult, ErrorHandler onError) {
+    auto convert = [](const Json& j) {
+        return FunctionResult{j.value("functionName", std::string()),
+                              j.value("result", Json::object())};
+    };
+    s_->send(
+        "POST", "/v1/functions/execute",
+        {{"functionName", functionName},
+         {"functionParameter", parameter.is_null() ? Json::object() : parameter},
+         {"generatePlayStreamEvent", generatePlayStreamEvent}},
+        true,
+        deliverAs<FunctionResult>(convert, std::move(onResult), onError, "/v1/functions/execute"),
+        onError);
+}
+
+void BackendClient::getLeaderboard(const std::string& statisticName, int maxResultsCount,
+                                   int startPosition, ResultHandler<LeaderboardResult> onResult,
+                                   ErrorHandler onError) {
+    s_->send("POST", "/v1/leaderboard",
+             {{"statisticName", statisticName},
+              {"maxResultsCount", maxResultsCount},
+              {"startPosition", startPosition}},
+             true,
+             deliverAs<LeaderboardResult>(toLeaderboard, std::move(onResult), onError,
+                                          "/v1/leaderboard"),
+             onError);
+}
+
+void BackendClient::getLeaderboardAroundPlayer(const std::string& statisticName,
+                                               int maxResultsCount,
                                                const std::optional<std::string>& playerId,
-                                               ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) {
+                                               ResultHandler<LeaderboardResult> onResult,
+                                               ErrorHandler onError) {
     Json body = {{"statisticName", statisticName}, {"maxResultsCount", maxResultsCount}};
     if (playerId) body["playerId"] = *playerId;
     s_->send("POST", "/v1/leaderboard/around-player", body, true,

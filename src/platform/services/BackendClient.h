@@ -12,7 +12,7 @@
 namespace lapida::services {
 
 class BackendClient final : public BackendService {
-public:
+  public:
     /// `baseUrl` like "http://127.0.0.1:8080". `http` defaults to the shared client.
     explicit BackendClient(std::string baseUrl, net::HttpClient* http = nullptr);
     ~BackendClient() override;
@@ -32,19 +32,23 @@ public:
     /// The player of the last successful login, or empty.
     const std::string& playerId() const;
 
-    void loginWithDevice(const std::string& deviceId, const std::string& installSecret, bool createAccount,
-                         ResultHandler<LoginResult> onResult, ErrorHandler onError) override;
-    void loginWithGoogle(const std::string& titleId, const std::string& serverAuthCode, bool createAccount,
-                         ResultHandler<LoginResult> onResult, ErrorHandler onError) override;
-    void linkGoogle(const std::string& serverAuthCode, ResultHandler<Empty> onResult, ErrorHandler onError) override;
+    void loginWithDevice(const std::string& deviceId, const std::string& installSecret,
+                         bool createAccount, ResultHandler<LoginResult> onResult,
+                         ErrorHandler onError) override;
+    void loginWithGoogle(const std::string& titleId, const std::string& serverAuthCode,
+                         bool createAccount, ResultHandler<LoginResult> onResult,
+                         ErrorHandler onError) override;
+    void linkGoogle(const std::string& serverAuthCode, ResultHandler<Empty> onResult,
+                    ErrorHandler onError) override;
     void unlinkGoogle(ResultHandler<Empty> onResult, ErrorHandler onError) override;
     void getAccountInfo(ResultHandler<AccountInfo> onResult, ErrorHandler onError) override;
     void getUserData(const std::string& playerId, ResultHandler<UserDataResult> onResult,
                      ErrorHandler onError) override;
-    void updateUserData(const std::map<std::string, std::string>& data, ResultHandler<Empty> onResult,
-                        ErrorHandler onError) override;
+    void updateUserData(const std::map<std::string, std::string>& data,
+                        ResultHandler<Empty> onResult, ErrorHandler onError) override;
     void getStatistics(ResultHandler<StatisticsResult> onResult, ErrorHandler onError) override;
-    void updateDisplayName(const std::string& displayName, ResultHandler<DisplayNameResult> onResult,
+    void updateDisplayName(const std::string& displayName,
+                           ResultHandler<DisplayNameResult> onResult,
                            ErrorHandler onError) override;
     void executeFunction(const std::string& functionName, const nlohmann::json& parameter,
                          bool generatePlayStreamEvent, ResultHandler<FunctionResult> onResult,
@@ -53,11 +57,12 @@ public:
                         ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) override;
     void getLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
                                     const std::optional<std::string>& playerId,
-                                    ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) override;
+                                    ResultHandler<LeaderboardResult> onResult,
+                                    ErrorHandler onError) override;
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> s_;  // shared with answers in flight, which may outlive the client
 };
 

@@ -4,20 +4,19 @@
 // main thread. A stand-in for tests can implement this interface; BackendClient is the real one.
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace lapida::services {
 
 struct BackendError {
-    std::string message;      // one line for the log
-    std::string code;         // the backend's error code, or "network_error"
-    int httpStatus = 0;       // 0 when no answer arrived
+    std::string message;  // one line for the log
+    std::string code;     // the backend's error code, or "network_error"
+    int httpStatus = 0;   // 0 when no answer arrived
     bool networkFailure = false;
-    std::string report;       // the full report: call, status, code, message, answer
+    std::string report;  // the full report: call, status, code, message, answer
 
     /// The full report text (what the log's second line carries).
     const std::string& generateErrorReport() const { return report; }
@@ -70,7 +69,7 @@ struct FunctionResult {
 struct LeaderboardEntry {
     std::string displayName;  // empty when the player has none
     std::string playerId;
-    int position = 0;         // 0-based
+    int position = 0;  // 0-based
     int statValue = 0;
 };
 
@@ -79,16 +78,19 @@ struct LeaderboardResult {
 };
 
 class BackendService {
-public:
+  public:
     virtual ~BackendService() = default;
 
     /// The device's id and install secret; creates the account when `createAccount`.
-    virtual void loginWithDevice(const std::string& deviceId, const std::string& installSecret, bool createAccount,
-                                 ResultHandler<LoginResult> onResult, ErrorHandler onError) = 0;
-    virtual void loginWithGoogle(const std::string& titleId, const std::string& serverAuthCode, bool createAccount,
-                                 ResultHandler<LoginResult> onResult, ErrorHandler onError) = 0;
+    virtual void loginWithDevice(const std::string& deviceId, const std::string& installSecret,
+                                 bool createAccount, ResultHandler<LoginResult> onResult,
+                                 ErrorHandler onError) = 0;
+    virtual void loginWithGoogle(const std::string& titleId, const std::string& serverAuthCode,
+                                 bool createAccount, ResultHandler<LoginResult> onResult,
+                                 ErrorHandler onError) = 0;
     /// Never forces a link over an existing one.
-    virtual void linkGoogle(const std::string& serverAuthCode, ResultHandler<Empty> onResult, ErrorHandler onError) = 0;
+    virtual void linkGoogle(const std::string& serverAuthCode, ResultHandler<Empty> onResult,
+                            ErrorHandler onError) = 0;
     virtual void unlinkGoogle(ResultHandler<Empty> onResult, ErrorHandler onError) = 0;
 
     virtual void getAccountInfo(ResultHandler<AccountInfo> onResult, ErrorHandler onError) = 0;
@@ -96,21 +98,24 @@ public:
     virtual void getUserData(const std::string& playerId, ResultHandler<UserDataResult> onResult,
                              ErrorHandler onError) = 0;
     /// Sets the keys given; removes none.
-    virtual void updateUserData(const std::map<std::string, std::string>& data, ResultHandler<Empty> onResult,
-                                ErrorHandler onError) = 0;
+    virtual void updateUserData(const std::map<std::string, std::string>& data,
+                                ResultHandler<Empty> onResult, ErrorHandler onError) = 0;
     virtual void getStatistics(ResultHandler<StatisticsResult> onResult, ErrorHandler onError) = 0;
-    virtual void updateDisplayName(const std::string& displayName, ResultHandler<DisplayNameResult> onResult,
+    virtual void updateDisplayName(const std::string& displayName,
+                                   ResultHandler<DisplayNameResult> onResult,
                                    ErrorHandler onError) = 0;
     virtual void executeFunction(const std::string& functionName, const nlohmann::json& parameter,
-                                 bool generatePlayStreamEvent, ResultHandler<FunctionResult> onResult,
-                                 ErrorHandler onError) = 0;
+                                 bool generatePlayStreamEvent,
+                                 ResultHandler<FunctionResult> onResult, ErrorHandler onError) = 0;
     /// At most `maxResultsCount` entries from `startPosition` (0-based).
-    virtual void getLeaderboard(const std::string& statisticName, int maxResultsCount, int startPosition,
-                                ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) = 0;
+    virtual void getLeaderboard(const std::string& statisticName, int maxResultsCount,
+                                int startPosition, ResultHandler<LeaderboardResult> onResult,
+                                ErrorHandler onError) = 0;
     /// Entries around `playerId`, or around the logged-in player when it is absent.
     virtual void getLeaderboardAroundPlayer(const std::string& statisticName, int maxResultsCount,
                                             const std::optional<std::string>& playerId,
-                                            ResultHandler<LeaderboardResult> onResult, ErrorHandler onError) = 0;
+                                            ResultHandler<LeaderboardResult> onResult,
+                                            ErrorHandler onError) = 0;
 };
 
 }  // namespace lapida::services

@@ -27,7 +27,8 @@ bool writePrivate(const std::filesystem::path& file, const std::string& text) {
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+              ::fsync(fd) == 0;
     ::close(fd);
     if (!ok) return false;
     std::error_code ec;
@@ -48,19 +49,23 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir
             auto it = j.is_object() ? j.find(key) : j.end();
             return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
-        if (isHex(text("deviceId"), 32) && isHex(text("installSecret"), 64)) return {text("deviceId"), text("installSecret")};
-        Log::warning("device identity file " + file.string() + " is damaged; a new identity is made");
+        if (isHex(text("deviceId"), 32) && isHex(text("installSecret"), 64))
+            return {text("deviceId"), text("installSecret")};
+        Log::warning("device identity file " + file.string() +
+                     " is damaged; a new identity is made");
         std::error_code ec;
         std::filesystem::path aside = file;
         aside += ".corrupt";
         std::filesystem::rename(file, aside, ec);
     }
-    DeviceIdentity id{server::hexEncode(server::randomBytes(16)), server::hexEncode(server::randomBytes(32))};
+    DeviceIdentity id{server::hexEncode(server::randomBytes(16)),
+                      server::hexEncode(server::randomBytes(32))};
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     nlohmann::json j = {{"deviceId", id.deviceId}, {"installSecret", id.installSecret}};
     if (!writePrivate(file, j.dump(2) + "\n")) {
-        Log::warning("cannot keep the device identity in " + file.string() + "; it lasts this launch only");
+        Log::warning("cannot keep the device identity in " + file.string() +
+                     "; it lasts this launch only");
     }
     return id;
 }

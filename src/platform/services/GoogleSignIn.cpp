@@ -22,8 +22,8 @@ std::string defaultAccount() {
     std::string out;
     for (const char* p = v ? v : ""; *p && out.size() < 64; ++p) {
         char c = *p;
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '@' || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_' || c == '@' || c == '-';
         if (ok) out.push_back(c);
     }
     return out.empty() ? "player" : out;
@@ -37,9 +37,13 @@ void GoogleSignIn::initializeInstance(GoogleSignInConfiguration configuration) {
     s.initialized_ = true;
 }
 
-void GoogleSignIn::setDebugLogEnabled(bool on) { storage().debugLog_ = on; }
+void GoogleSignIn::setDebugLogEnabled(bool on) {
+    storage().debugLog_ = on;
+}
 
-void GoogleSignIn::activate() { storage().active_ = true; }
+void GoogleSignIn::activate() {
+    storage().active_ = true;
+}
 
 GoogleSignIn& GoogleSignIn::instance() {
     auto& s = storage();
@@ -52,7 +56,9 @@ void GoogleSignIn::setBackendUrl(std::string baseUrl) {
     baseUrl_ = std::move(baseUrl);
 }
 
-void GoogleSignIn::setAccountName(std::string account) { account_ = std::move(account); }
+void GoogleSignIn::setAccountName(std::string account) {
+    account_ = std::move(account);
+}
 
 void GoogleSignIn::reset() {
     auto& s = storage();
@@ -91,12 +97,15 @@ void GoogleSignIn::authenticate(std::function<void(bool, const std::string&)> do
         } else {
             auto j = nlohmann::json::parse(r.body, nullptr, false);
             auto it = j.is_object() ? j.find("serverAuthCode") : j.end();
-            if (it != j.end() && it->is_string()) code = it->get<std::string>();
-            else error = "the sign-in service gave no auth code";
+            if (it != j.end() && it->is_string())
+                code = it->get<std::string>();
+            else
+                error = "the sign-in service gave no auth code";
         }
         authenticated_ = error.empty();
         code_ = authenticated_ && config_.requestServerAuthCode ? code : std::string();
-        if (debugLog_) Log::info(authenticated_ ? "GoogleSignIn: signed in" : "GoogleSignIn: " + error);
+        if (debugLog_)
+            Log::info(authenticated_ ? "GoogleSignIn: signed in" : "GoogleSignIn: " + error);
         if (done) done(authenticated_, error);
     });
 }

@@ -25,7 +25,7 @@ struct GoogleSignInConfiguration {
 };
 
 class GoogleSignInConfiguration::Builder {
-public:
+  public:
     Builder& addOauthScope(std::string scope) {
         c_.scopes.push_back(std::move(scope));
         return *this;
@@ -37,12 +37,12 @@ public:
     }
     GoogleSignInConfiguration build() const { return c_; }
 
-private:
+  private:
     GoogleSignInConfiguration c_;
 };
 
 class GoogleSignIn {
-public:
+  public:
     /// Main thread only, like everything here.
     static void initializeInstance(GoogleSignInConfiguration configuration);
     static void setDebugLogEnabled(bool on);
@@ -60,13 +60,14 @@ public:
     /// Each success fetches a fresh server auth code.
     void authenticate(std::function<void(bool, const std::string&)> done);
     bool authenticated() const { return authenticated_; }
-    /// The code of the last sign-in; empty when none, or when the configuration did not ask for one.
+    /// The code of the last sign-in; empty when none, or when the configuration did not ask for
+    /// one.
     const std::string& serverAuthCode() const { return code_; }
 
     /// Back to the state before initializeInstance (tests).
     static void reset();
 
-private:
+  private:
     GoogleSignInConfiguration config_;
     bool initialized_ = false;
     bool active_ = false;

@@ -52,7 +52,9 @@ AdsState& state() {
     return s;
 }
 
-bool flag(const char* key) { return Settings::shared().getInt(key, 0) != 0; }
+bool flag(const char* key) {
+    return Settings::shared().getInt(key, 0) != 0;
+}
 
 // Fires an event of a live ad; the ad's state is held so a handler may drop the ad.
 template <class Fire>
@@ -83,12 +85,24 @@ RewardedAd::~RewardedAd() {
     if (s.playing && s.playing->ad.lock() == impl_) s.playing.reset();
 }
 
-const std::string& RewardedAd::adUnitId() const { return impl_->unitId; }
-bool RewardedAd::isLoaded() const { return impl_->loaded; }
-Event<RewardedAd&, const Reward&>& RewardedAd::onUserEarnedReward() { return impl_->earned; }
-Event<RewardedAd&>& RewardedAd::onAdClosed() { return impl_->closed; }
-Event<RewardedAd&, const AdError&>& RewardedAd::onAdFailedToLoad() { return impl_->failedToLoad; }
-Event<RewardedAd&, const AdError&>& RewardedAd::onAdFailedToShow() { return impl_->failedToShow; }
+const std::string& RewardedAd::adUnitId() const {
+    return impl_->unitId;
+}
+bool RewardedAd::isLoaded() const {
+    return impl_->loaded;
+}
+Event<RewardedAd&, const Reward&>& RewardedAd::onUserEarnedReward() {
+    return impl_->earned;
+}
+Event<RewardedAd&>& RewardedAd::onAdClosed() {
+    return impl_->closed;
+}
+Event<RewardedAd&, const AdError&>& RewardedAd::onAdFailedToLoad() {
+    return impl_->failedToLoad;
+}
+Event<RewardedAd&, const AdError&>& RewardedAd::onAdFailedToShow() {
+    return impl_->failedToShow;
+}
 
 void RewardedAd::loadAd(const AdRequest&) {
     if (impl_->loaded || impl_->loading) return;
@@ -108,9 +122,12 @@ void RewardedAd::loadAd(const AdRequest&) {
 void RewardedAd::show() {
     auto& s = state();
     std::string problem;
-    if (!impl_->loaded) problem = "The ad is not loaded";
-    else if (s.playing) problem = "Another ad is on screen";
-    else if (flag("ads.failShow")) problem = "Show failure injected by the setting ads.failShow";
+    if (!impl_->loaded)
+        problem = "The ad is not loaded";
+    else if (s.playing)
+        problem = "Another ad is on screen";
+    else if (flag("ads.failShow"))
+        problem = "Show failure injected by the setting ads.failShow";
     impl_->loaded = false;  // a loaded ad is used up by a show, also by a failed one
     if (!problem.empty()) {
         s.timers.push_back({impl_, 0, Timer::Kind::ShowFail, problem});
@@ -135,7 +152,9 @@ void MobileAds::initialize(std::function<void()> onComplete) {
     });
 }
 
-bool MobileAds::initialized() { return state().initialized; }
+bool MobileAds::initialized() {
+    return state().initialized;
+}
 
 const AdCatalog& MobileAds::catalog() {
     auto& s = state();
@@ -150,7 +169,9 @@ const AdCatalog& MobileAds::catalog() {
     return *s.catalog;
 }
 
-void MobileAds::setCatalog(AdCatalog catalog) { state().catalog = std::move(catalog); }
+void MobileAds::setCatalog(AdCatalog catalog) {
+    state().catalog = std::move(catalog);
+}
 
 void MobileAds::tick(double seconds) {
     auto& s = state();
@@ -176,7 +197,9 @@ void MobileAds::tick(double seconds) {
                     i.loading = false;
                     i.failedToLoad.invoke(a, AdError{t.message});
                     break;
-                case Timer::Kind::ShowFail: i.failedToShow.invoke(a, AdError{t.message}); break;
+                case Timer::Kind::ShowFail:
+                    i.failedToShow.invoke(a, AdError{t.message});
+                    break;
             }
         });
     }
@@ -196,7 +219,8 @@ void MobileAds::tick(double seconds) {
             fire(ad, [&](Impl& i, RewardedAd& a) { i.earned.invoke(a, r); });
         }
     }
-    if (s.playing && s.playing->view.rewardEarned && (!s.drawHook || flag("ads.autoClose"))) finishPlaying();
+    if (s.playing && s.playing->view.rewardEarned && (!s.drawHook || flag("ads.autoClose")))
+        finishPlaying();
 }
 
 std::optional<AdOverlayView> MobileAds::showing() {
@@ -205,15 +229,21 @@ std::optional<AdOverlayView> MobileAds::showing() {
     return s.playing->view;
 }
 
-void MobileAds::pressClose() { finishPlaying(); }
+void MobileAds::pressClose() {
+    finishPlaying();
+}
 
-void MobileAds::setDrawHook(std::function<void(const AdOverlayView&)> hook) { state().drawHook = std::move(hook); }
+void MobileAds::setDrawHook(std::function<void(const AdOverlayView&)> hook) {
+    state().drawHook = std::move(hook);
+}
 
 void MobileAds::draw() {
     auto& s = state();
     if (s.playing && s.drawHook) s.drawHook(s.playing->view);
 }
 
-void MobileAds::reset() { state() = AdsState{}; }
+void MobileAds::reset() {
+    state() = AdsState{};
+}
 
 }  // namespace lapida::services

@@ -39,7 +39,7 @@ struct AdOverlayView {
 };
 
 class RewardedAd {
-public:
+  public:
     /// An ad for `adUnitId`, not loaded. Dropping it ends its events (also mid-show).
     explicit RewardedAd(std::string adUnitId);
     ~RewardedAd();
@@ -62,12 +62,12 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> impl_;
 };
 
 class MobileAds {
-public:
+  public:
     /// Initialises the service once; `onComplete` runs later on the main thread.
     static void initialize(std::function<void()> onComplete);
     static bool initialized();

@@ -17,12 +17,12 @@ OnlineServices* gInstance = nullptr;
 }
 
 class OnlineServices::AdsSystem : public EngineSystem {
-public:
+  public:
     explicit AdsSystem(Engine& e) : engine_(e) {}
     void frameStart() override { MobileAds::tick(engine_.unscaledDeltaTime()); }
     void render() override { MobileAds::draw(); }
 
-private:
+  private:
     Engine& engine_;
 };
 
@@ -36,21 +36,26 @@ OnlineServices::OnlineServices(const OnlineOptions& options) : titleId_(options.
             // The server's threads reach the game log through the main thread.
             std::string text = "backend: " + line;
             postToMainThread([level, text] {
-                if (level == server::ServerLogLevel::Error) Log::error(text);
-                else if (level == server::ServerLogLevel::Warning) Log::warning(text);
-                else Log::info(text);
+                if (level == server::ServerLogLevel::Error)
+                    Log::error(text);
+                else if (level == server::ServerLogLevel::Warning)
+                    Log::warning(text);
+                else
+                    Log::info(text);
             });
         };
         try {
             embedded_->start(options.dataDir / "backend.db", options.contentDir, eo);
         } catch (const std::exception& e) {
-            throw std::runtime_error(std::string("the embedded backend did not start: ") + e.what());
+            throw std::runtime_error(std::string("the embedded backend did not start: ") +
+                                     e.what());
         }
         base = embedded_->baseUrl();
         Log::info("backend: embedded at " + base);
     }
     while (!base.empty() && base.back() == '/') base.pop_back();
-    endpoints_ = {base, base + "/v1/content/tuning-table", base + "/v1/content/language", base + "/v1/bug-reports"};
+    endpoints_ = {base, base + "/v1/content/tuning-table", base + "/v1/content/language",
+                  base + "/v1/bug-reports"};
     device_ = DeviceIdentity::loadOrCreate(options.dataDir);
     backend_ = std::make_unique<BackendClient>(base);
     GoogleSignIn::instance().setBackendUrl(base);
@@ -69,11 +74,14 @@ OnlineServices::~OnlineServices() {
     if (gInstance == this) gInstance = nullptr;
     // Let the calls in flight reach the embedded server before it goes (at most a second).
     auto& http = net::HttpClient::shared();
-    for (int i = 0; i < 100 && http.transfersRunning() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && http.transfersRunning() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (embedded_) embedded_->stop();
 }
 
-OnlineServices* OnlineServices::get() { return gInstance; }
+OnlineServices* OnlineServices::get() {
+    return gInstance;
+}
 
 void OnlineServices::attach(Engine& engine) {
     if (ads_) return;

@@ -19,10 +19,10 @@ class EmbeddedServer;
 namespace lapida::services {
 
 struct OnlineOptions {
-    std::string backendUrl = {};           // empty: run the embedded server
-    std::filesystem::path dataDir = {};    // device identity and the embedded database
-    std::filesystem::path contentDir = {}; // what the embedded server serves (assets/online)
-    std::string titleId = "LAPIDA";   // the game's title id at the backend
+    std::string backendUrl = {};            // empty: run the embedded server
+    std::filesystem::path dataDir = {};     // device identity and the embedded database
+    std::filesystem::path contentDir = {};  // what the embedded server serves (assets/online)
+    std::string titleId = "LAPIDA";         // the game's title id at the backend
 };
 
 /// The web addresses the game fetches and posts to directly.
@@ -34,7 +34,7 @@ struct Endpoints {
 };
 
 class OnlineServices {
-public:
+  public:
     /// Starts everything. Throws std::runtime_error when the embedded server cannot start.
     explicit OnlineServices(const OnlineOptions& options);
     /// Stops the embedded server (after the calls in flight are answered).
@@ -55,7 +55,7 @@ public:
     /// Adds the ads stand-in's frame step (ticks and draws the overlay) to `engine`.
     void attach(Engine& engine);
 
-private:
+  private:
     class AdsSystem;
     std::unique_ptr<server::EmbeddedServer> embedded_;
     std::unique_ptr<BackendClient> backend_;

@@ -18,7 +18,7 @@ namespace {
 using test::pumpUntil;
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMainThread();
         server.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
@@ -27,7 +27,8 @@ protected:
         });
         server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.method + "|" + req.get_header_value("Content-Type") + "|" +
-                                (req.has_header("Expect") ? "expect" : "no-expect") + "|" + req.body,
+                                (req.has_header("Expect") ? "expect" : "no-expect") + "|" +
+                                req.body,
                             "text/plain");
         });
         server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
@@ -36,8 +37,10 @@ protected:
         });
         server.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
             int n = std::stoi(req.matches[1]);
-            if (n == 0) res.set_content("arrived", "text/plain");
-            else res.set_redirect("/hop/" + std::to_string(n - 1));
+            if (n == 0)
+                res.set_content("arrived", "text/plain");
+            else
+                res.set_redirect("/hop/" + std::to_string(n - 1));
         });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -53,7 +56,9 @@ protected:
         thread.join();
         drainMainThreadQueue();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     HttpResponse request(HttpRequest r) {
         std::optional<HttpResponse> got;
@@ -82,7 +87,9 @@ TEST_F(HttpClientTest, GetAndPostCarryHeadersAndBodiesWithoutExpectContinue) {
 
     // Large enough that libcurl would otherwise ask "Expect: 100-continue" first.
     std::string big(200 * 1024, 'b');
-    HttpResponse p = request({.method = "POST", .url = url("/echo"), .headers = {{"Content-Type", "application/json"}},
+    HttpResponse p = request({.method = "POST",
+                              .url = url("/echo"),
+                              .headers = {{"Content-Type", "application/json"}},
                               .body = big});
     EXPECT_EQ(p.body, "POST|application/json|no-expect|" + big);
 }
@@ -96,7 +103,8 @@ TEST_F(HttpClientTest, AnHttpErrorIsAnAnswerNotANetworkFailure) {
 }
 
 TEST_F(HttpClientTest, NetworkFailuresAreToldApart) {
-    HttpResponse refused = request({.url = "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/x"});
+    HttpResponse refused =
+        request({.url = "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/x"});
     EXPECT_TRUE(refused.networkError);
     EXPECT_FALSE(refused.httpError());
     EXPECT_EQ(refused.status, 0);

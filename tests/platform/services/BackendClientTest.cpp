@@ -46,7 +46,7 @@ struct Outcome {
 };
 
 class BackendClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMainThread();
         Log::setConsoleEnabled(false);
@@ -101,7 +101,8 @@ TEST_F(BackendClientTest, EveryRoleAnswersOnceOnTheMainThread) {
     EXPECT_EQ(name.result->displayName, defaultName);
 
     Outcome<FunctionResult> ranking;
-    c.executeFunction("createRankingValues", nlohmann::json::object(), true, ranking.ok(), ranking.fail());
+    c.executeFunction("createRankingValues", nlohmann::json::object(), true, ranking.ok(),
+                      ranking.fail());
     ASSERT_TRUE(ranking.wait());
     EXPECT_EQ(ranking.result->result["created"], 4);
 
@@ -118,7 +119,8 @@ TEST_F(BackendClientTest, EveryRoleAnswersOnceOnTheMainThread) {
     EXPECT_EQ(data.result->data->at("FirstGame").value, "True");
 
     Outcome<FunctionResult> record;
-    c.executeFunction("setMap1Record", {{"map1_Puntuation", 75}, {"map1_Time", 75}}, true, record.ok(), record.fail());
+    c.executeFunction("setMap1Record", {{"map1_Puntuation", 75}, {"map1_Time", 75}}, true,
+                      record.ok(), record.fail());
     ASSERT_TRUE(record.wait());
 
     Outcome<StatisticsResult> stats;
@@ -141,7 +143,8 @@ TEST_F(BackendClientTest, EveryRoleAnswersOnceOnTheMainThread) {
     ASSERT_TRUE(around.wait());
     EXPECT_EQ(around.result->leaderboard.at(0).playerId, login.result->playerId);
     Outcome<LeaderboardResult> aroundOther;
-    c.getLeaderboardAroundPlayer("Map1_Time", 1, login.result->playerId, aroundOther.ok(), aroundOther.fail());
+    c.getLeaderboardAroundPlayer("Map1_Time", 1, login.result->playerId, aroundOther.ok(),
+                                 aroundOther.fail());
     ASSERT_TRUE(aroundOther.wait());
     EXPECT_EQ(aroundOther.result->leaderboard.at(0).statValue, 75);
 }
@@ -174,7 +177,8 @@ TEST_F(BackendClientTest, ErrorsCarryAMessageAndAFullReport) {
     ASSERT_TRUE(wrong.wait());
     ASSERT_TRUE(wrong.error);
     EXPECT_EQ(wrong.error->code, "invalid_credentials");
-    EXPECT_EQ(wrong.error->report.find(std::string(64, 'd')), std::string::npos) << "no secret in a report";
+    EXPECT_EQ(wrong.error->report.find(std::string(64, 'd')), std::string::npos)
+        << "no secret in a report";
 }
 
 TEST_F(BackendClientTest, AnExpiredSessionIsRenewedOnceAndTheCallRepeated) {
@@ -203,8 +207,10 @@ TEST_F(BackendClientTest, GoogleSignInStandInLogsInLinksAndRenews) {
     EXPECT_FALSE(first->first) << "not initialised and activated";
     EXPECT_FALSE(first->second.empty());
 
-    GoogleSignIn::initializeInstance(
-        GoogleSignInConfiguration::Builder().addOauthScope("profile").requestServerAuthCode(false).build());
+    GoogleSignIn::initializeInstance(GoogleSignInConfiguration::Builder()
+                                         .addOauthScope("profile")
+                                         .requestServerAuthCode(false)
+                                         .build());
     GoogleSignIn::setDebugLogEnabled(true);
     GoogleSignIn::activate();
     std::optional<bool> signedIn;
@@ -271,11 +277,13 @@ TEST(BackendClientDown, TheErrorHandlerRunsOnTheMainThreadWhenNoServerAnswers) {
     EXPECT_FALSE(c.loggedIn());
 
     GoogleSignIn::reset();
-    GoogleSignIn::initializeInstance(GoogleSignInConfiguration::Builder().requestServerAuthCode(false).build());
+    GoogleSignIn::initializeInstance(
+        GoogleSignInConfiguration::Builder().requestServerAuthCode(false).build());
     GoogleSignIn::activate();
     GoogleSignIn::instance().setBackendUrl("http://127.0.0.1:" + std::to_string(port));
     std::optional<std::string> error;
-    GoogleSignIn::instance().authenticate([&](bool ok, const std::string& e) { error = ok ? "" : e; });
+    GoogleSignIn::instance().authenticate(
+        [&](bool ok, const std::string& e) { error = ok ? "" : e; });
     ASSERT_TRUE(pumpUntil([&] { return error.has_value(); }));
     EXPECT_FALSE(error->empty());
     GoogleSignIn::reset();

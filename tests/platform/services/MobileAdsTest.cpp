@@ -2,16 +2,16 @@
 // a setting injects.
 #include <gtest/gtest.h>
 
-#include "platform/engine/MainThread.h"
 #include "platform/engine/Application.h"
-#include "platform/settings/Settings.h"
+#include "platform/engine/MainThread.h"
 #include "platform/services/MobileAds.h"
+#include "platform/settings/Settings.h"
 
 namespace lapida::services {
 namespace {
 
 class MobileAdsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setMainThread();
         MobileAds::reset();
@@ -21,7 +21,8 @@ protected:
         c.units["coins"] = {"coins", "Monedas", 100};
         c.units["double"] = {"double", "Duplicador", 2.5};
         MobileAds::setCatalog(c);
-        for (const char* k : {"ads.failLoad", "ads.failShow", "ads.countdownSeconds", "ads.autoClose"}) {
+        for (const char* k :
+             {"ads.failLoad", "ads.failShow", "ads.countdownSeconds", "ads.autoClose"}) {
             Settings::shared().deleteKey(k);
         }
     }
@@ -33,8 +34,12 @@ protected:
             events.push_back("reward " + r.type + " " + std::to_string(r.amount));
         });
         ad.onAdClosed().subscribe(this, [this](RewardedAd&) { events.push_back("closed"); });
-        ad.onAdFailedToLoad().subscribe(this, [this](RewardedAd&, const AdError& e) { events.push_back("load failed: " + e.getMessage()); });
-        ad.onAdFailedToShow().subscribe(this, [this](RewardedAd&, const AdError& e) { events.push_back("show failed: " + e.getMessage()); });
+        ad.onAdFailedToLoad().subscribe(this, [this](RewardedAd&, const AdError& e) {
+            events.push_back("load failed: " + e.getMessage());
+        });
+        ad.onAdFailedToShow().subscribe(this, [this](RewardedAd&, const AdError& e) {
+            events.push_back("show failed: " + e.getMessage());
+        });
     }
     void run(double seconds, double step = 0.1) {
         for (double t = 0; t < seconds - 1e-9; t += step) MobileAds::tick(step);
@@ -168,7 +173,8 @@ TEST_F(MobileAdsTest, AHandlerMayDropTheAdAndAskForANewOne) {
 TEST_F(MobileAdsTest, TheShippedCatalogHasTheGamesRewardTypes) {
     AdCatalog c;
     std::string error;
-    ASSERT_TRUE(AdCatalog::load(Application::assetsDir() / "ads" / "ad-units.json", c, error)) << error;
+    ASSERT_TRUE(AdCatalog::load(Application::assetsDir() / "ads" / "ad-units.json", c, error))
+        << error;
     std::set<std::string> types;
     for (const auto& [id, unit] : c.units) {
         types.insert(unit.rewardType);

@@ -28,7 +28,7 @@ TEST(DeviceIdentity, MadeOnceKeptPrivateAndRemadeWhenDamaged) {
     EXPECT_EQ(a.deviceId, b.deviceId);
     EXPECT_EQ(a.installSecret, b.installSecret);
     auto file = dir.path() / "data" / "device-identity.json";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -48,7 +48,8 @@ TEST(OnlineServices, WithoutAnAddressTheEmbeddedBackendServesTheGame) {
     std::ofstream(dir.path() / "content" / "tuning-table.json") << R"({"t":{"B1":[1,2,3,"x1"]}})";
     std::string url;
     {
-        OnlineServices online({.backendUrl = "", .dataDir = dir.path(), .contentDir = dir.path() / "content"});
+        OnlineServices online(
+            {.backendUrl = "", .dataDir = dir.path(), .contentDir = dir.path() / "content"});
         EXPECT_EQ(OnlineServices::get(), &online);
         EXPECT_TRUE(online.embedded());
         url = online.endpoints().backend;
@@ -60,8 +61,9 @@ TEST(OnlineServices, WithoutAnAddressTheEmbeddedBackendServesTheGame) {
                                        [&](const net::HttpResponse& r) { table = r; });
         std::optional<LoginResult> login;
         const auto& id = online.device();
-        online.backend().loginWithDevice(id.deviceId, id.installSecret, true,
-                                         [&](const LoginResult& r) { login = r; }, [](const BackendError&) {});
+        online.backend().loginWithDevice(
+            id.deviceId, id.installSecret, true, [&](const LoginResult& r) { login = r; },
+            [](const BackendError&) {});
         lapida::test::pumpUntil([&] { return table && login; });
         ASSERT_TRUE(table);
         EXPECT_EQ(table->body, R"({"t":{"B1":[1,2,3,"x1"]}})");
