@@ -13,6 +13,7 @@
 #include "platform/input/FixedJoystick.h"
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/services/MobileAds.h"
 #include "profile/DatosJugador.h"
 
 namespace lapida {
@@ -40,6 +41,8 @@ float Bot::clearance(Vec2 from, Vec2 dir, float maxDist) const {
 }
 
 void Bot::handleRevivePanel() {
+    // An ad on screen is closed once it has paid, as a player would.
+    if (auto ad = services::MobileAds::showing(); ad && ad->rewardEarned) services::MobileAds::pressClose();
     GameObject* panel = Engine::get().find("PanelRevivir");
     if (!panel) {
         adRequested_ = false;

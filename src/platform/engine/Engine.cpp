@@ -398,11 +398,13 @@ void Engine::destroyNow(GameObject* root) {
     std::vector<GameObject*> subtree{root};
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (GameObject* c : subtree[i]->children_) subtree.push_back(c);
-    for (GameObject* o : subtree)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) disableComponent(o->components_[i].get());
-    for (GameObject* o : subtree)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
+    // Taken down in the reverse of the order things were put up: children before their parent,
+    // a later component before an earlier one (a collider goes before the body it sits on).
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        for (std::size_t i = (*it)->components_.size(); i-- > 0;) disableComponent((*it)->components_[i].get());
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        for (std::size_t i = (*it)->components_.size(); i-- > 0;) {
+            Component* c = (*it)->components_[i].get();
             if (c->destroyed_) continue;
             c->destroyed_ = true;
             if (c->awoken_) safeHook(c, "onDestroy", [&] { c->onDestroy(); });
