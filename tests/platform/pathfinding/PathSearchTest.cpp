@@ -1,6 +1,8 @@
 // The searches against known optimal answers and against each other.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -36,6 +38,9 @@ void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, Nod
 }
 
 TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
+    // The public benchmark map sits beside the project, not in it.
+    if (!std::filesystem::exists(kMovingAiDir + "arena2.map.scen"))
+        GTEST_SKIP() << "benchmark map not found in " << kMovingAiDir;
     const GridGraph g = loadMovingAiMap(kMovingAiDir + "arena2.map");
     const auto queries = loadMovingAiScenario(kMovingAiDir + "arena2.map.scen");
     ASSERT_EQ(queries.size(), 910u);  // the whole file: a version line and 910 queries
