@@ -51,6 +51,11 @@ SpriteRenderer& sprite(GameObject& o, const char* name, int order, Vec2 size = {
     return sr;
 }
 
+// A bullet's art (w x h pixels at 64 per unit) at its drawing scale.
+Vec2 tamBala(int w, int h) {
+    return Vec2{static_cast<float>(w), static_cast<float>(h)} * (kEscalaDibujoBalas / 64.0f);
+}
+
 // Shots are moved by setting their position; a kinematic body lets their trigger meet the
 // static walls.
 void cuerpoDeBala(GameObject& o, float radio) {
@@ -67,7 +72,7 @@ Prefab balaTemplate() {
     return {"Bala0", [](GameObject& o) {
                 o.setTag("weapon");
                 o.setLayer(layers::Bullet);
-                sprite(o, "bullet_normal", kOrdenBalas);
+                sprite(o, "bullet_normal", kOrdenBalas, tamBala(12, 24));
                 cuerpoDeBala(o, kRadioBala);
                 o.addComponent<ControlBala0>().velocidad = kVelocidadBala;
             }};
@@ -77,7 +82,7 @@ Prefab balaExplosivaTemplate() {
     return {"BalaExplosiva", [](GameObject& o) {
                 o.setTag("weapon");
                 o.setLayer(layers::Bullet);
-                auto& sr = sprite(o, "bullet_explosive", kOrdenBalas);
+                auto& sr = sprite(o, "bullet_explosive", kOrdenBalas, tamBala(20, 32));
                 cuerpoDeBala(o, kRadioBalaExplosiva);
                 auto& b = o.addComponent<BalaExplosiva>();
                 b.velocidad = kVelocidadBalaExplosiva;
@@ -182,7 +187,7 @@ Prefab balaEnemigaTemplate() {
                 // On the enemies' layer, which the shooters' sight ray skips: a shooter is not
                 // blinded by its own bullet on its way out.
                 o.setLayer(layers::Enemy);
-                sprite(o, "bullet_enemy", kOrdenBalas);
+                sprite(o, "bullet_enemy", kOrdenBalas, tamBala(20, 20));
                 cuerpoDeBala(o, kRadioBalaEnemiga);
                 o.addComponent<EnemyAmmo>().velocidad = kVelocidadBalaEnemiga;
             }};
@@ -218,6 +223,7 @@ Prefab lapidaTemplate() {
                 l.enemigos = kEnemigosLapida;
                 l.pos = &salida;
                 l.ralentizacion = &lento;
+                l.maxEscalaRalentizacion = kMaxEscalaRalentizacion;
             }};
 }
 
@@ -272,10 +278,10 @@ Prefab panelPausaTemplate() {
                          ui::Place::at({0.5f, 1}, {0, -60}, {kTamPanelPausa.x - 40, 80}), "Pausa",
                          48);
             GameObject& seguir = ui::makeButton(
-                ventana, "BotonContinuar", ui::Place::centre({0, 10}, {380, 84}), "Continuar", 32);
+                ventana, "BotonContinuar", ui::Place::centre({0, -20}, {380, 84}), "Continuar", 32);
             seguir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.continuar(); });
             GameObject& salir = ui::makeButton(
-                ventana, "BotonSalir", ui::Place::centre({0, -100}, {380, 84}), "Salir", 32);
+                ventana, "BotonSalir", ui::Place::centre({0, -125}, {380, 84}), "Salir", 32);
             salir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.salir(); });
             menu.menuPausa = &panel;
         }};

@@ -1,5 +1,7 @@
 #include "enemies/ControladorLapida.h"
 
+#include <algorithm>
+
 #include "core/MenuPausa.h"
 #include "core/Pull.h"
 #include "core/RunStats.h"
@@ -91,8 +93,9 @@ void ControladorLapida::soltarOleada() {
         } else if (ralentizacion) {
             Transform& t = ralentizacion->transform();
             const Vec3 s = t.localScale();
-            t.setLocalScale({s.x * kCrecimientoRalentizacion, s.y * kCrecimientoRalentizacion,
-                             s.z * kCrecimientoRalentizacion});
+            const float f =
+                std::min(kCrecimientoRalentizacion, maxEscalaRalentizacion / std::max(s.x, 1e-6f));
+            if (f > 1) t.setLocalScale({s.x * f, s.y * f, s.z * f});
         }
     }
 }

@@ -39,8 +39,11 @@ class ControladorLapida : public Component, public Pooleable {
     GameObject* barrala = nullptr;    ///< the bar's object
     puntuacionEscena* puntu = nullptr;
     GeneracionEnemigos* generador = nullptr;
-    GameObject* ralentizacion =
-        nullptr;  ///< the slowing area (a child tagged "ralentizacion", scene)
+    /// The slowing area: a child tagged "ralentizacion" (scene).
+    GameObject* ralentizacion = nullptr;
+    /// The slowing area grows no further than this scale (scene). Unbounded, a tombstone left
+    /// standing at the zombie cap would compound its area past the map and on to infinity.
+    float maxEscalaRalentizacion = 6.0f;
 
     void awake() override;
     void start() override;

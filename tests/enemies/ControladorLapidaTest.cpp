@@ -104,6 +104,12 @@ TEST_F(ControladorLapidaTest, AtTheZombieCapTheSlowingAreaGrowsAndPlacingResetsI
     l.contador = 0.01f;
     frames(1);
     EXPECT_NEAR(escalaLenta(), 1.21f * 1.331f, 1e-4f);
+    // A grave left standing at the cap grows its area up to its bound, and no further.
+    for (int i = 0; i < 40; ++i) {
+        l.contador = 0.01f;
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(escalaLenta(), l.maxEscalaRalentizacion);
 
     pisar();
     steps(2);
