@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include <box2d/box2d.h>
 
@@ -46,8 +47,18 @@ struct ContactPair {
     Collider2D* b = nullptr;
     bool trigger = false;
     bool entered = false;  // its enter has been told
+    bool dead = false;     // a side left the world since the pair was found
     Vec2 normal;           // solid: from a towards b
     Vec2 point;
+};
+
+// A touching fixture pair as found in a step (several may make one collider pair).
+struct Found {
+    std::uint64_t key;
+    Collider2D* x;
+    Collider2D* y;
+    b2Contact* contact;  // null for pairs found by our own trigger tests
+    bool trigger;
 };
 
 struct PendingExit {
@@ -65,17 +76,38 @@ struct PhysicsWorld2D::Impl {
             return physics_detail::layersTouch(colliderOf(a)->layer_, colliderOf(b)->layer_);
         }
     };
+    // Box2D tells when a fixture pair starts and stops touching; the pairs touching now are
+    // kept in key order between steps, so a step only merges in what began.
+    struct Listener : b2ContactListener {
+        Impl* m = nullptr;
+        void BeginContact(b2Contact* c) override { m->began(c); }
+        void EndContact(b2Contact* c) override { m->ended(c); }
+    };
+    struct Touch {
+        Found found;
+        bool live = false;
+    };
     PhysicsWorld2D* self = nullptr;
-    b2World world{b2Vec2(0, 0)};
     LayerFilter filter;
+    Listener listener;
+    b2World world{b2Vec2(0, 0)};
+    std::vector<Touch> touches;              // slots
+    std::unordered_map<b2Contact*, std::uint32_t> touchOf;
+    std::vector<std::uint32_t> freeTouches;  // reusable slots
+    std::vector<std::uint32_t> endedTouches; // free again after the next merge
+    std::vector<std::uint32_t> touchOrder;   // live slots by key, as of the last merge
+    std::vector<std::uint32_t> begunTouches; // since the last merge, in the order Box2D told
+    std::vector<std::uint32_t> mergeScratch;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::uint32_t nextColliderId = 0;
 
-    std::vector<ContactPair> touching;  // sorted by key
-    std::vector<ContactPair> scratch;
+    std::vector<ContactPair> touching;  // this step's pairs, by key
+    std::vector<ContactPair> previous;  // the step before's, while this step's events are told
+    std::vector<Found> found;     // our own trigger tests of a step
+    std::vector<Found> foundAll;  // everything touching in a step, by key
     struct Event {
         Kind kind;
-        ContactPair pair;
+        std::uint32_t index;  // into touching (enter, stay) or previous (exit)
     };
     std::vector<Event> events;
     std::vector<PendingExit> pending;
@@ -98,6 +130,36 @@ struct PhysicsWorld2D::Impl {
     void updateMass(BodyRecord* rec);
     void applyBodyParams(Rigidbody2D* rb);
     void purgePairs(Collider2D* c);
+    static Found makeFound(Collider2D* x, Collider2D* y, b2Contact* contact) {
+        const bool trigger = !contact || contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+        return {pairKey(x->id_, y->id_), x, y, contact, trigger};
+    }
+    void forgetPairs(Collider2D* c) {
+        for (ContactPair& p : touching)
+            if (p.a == c || p.b == c) p.dead = true;
+    }
+
+    void began(b2Contact* c) {
+        std::uint32_t slot;
+        if (freeTouches.empty()) {
+            slot = static_cast<std::uint32_t>(touches.size());
+            touches.emplace_back();
+        } else {
+            slot = freeTouches.back();
+            freeTouches.pop_back();
+        }
+        touches[slot] = {makeFound(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), c), true};
+        touchOf[c] = slot;
+        begunTouches.push_back(slot);
+    }
+    void ended(b2Contact* c) {
+        auto it = touchOf.find(c);
+        if (it == touchOf.end()) return;
+        touches[it->second].live = false;
+        endedTouches.push_back(it->second);
+        touchOf.erase(it);
+    }
+    void mergeTouches();
 
     // ---- the step ----
     void syncIn(float dt);
@@ -120,9 +182,13 @@ PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<Impl>()) {
     gWorld = this;
     impl_->self = this;
     impl_->world.SetContactFilter(&impl_->filter);
+    impl_->listener.m = impl_.get();
+    impl_->world.SetContactListener(&impl_->listener);
     // Bodies the game teleports must see their contacts at once; a sleeping body would not.
     impl_->world.SetAllowSleeping(false);
-    impl_->world.SetContinuousPhysics(true);
+    // Discrete steps, as bodies default to in common engines: nothing the game moves by force is
+    // fast enough to cross a one-unit wall in a step, and sub-stepping costs a fifth of a step.
+    impl_->world.SetContinuousPhysics(false);
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
@@ -154,7 +220,10 @@ std::size_t PhysicsWorld2D::colliderCount() const {
     return n;
 }
 
-std::size_t PhysicsWorld2D::contactCount() const { return impl_->touching.size(); }
+std::size_t PhysicsWorld2D::contactCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(impl_->touching.begin(), impl_->touching.end(), [](const ContactPair& p) { return !p.dead; }));
+}
 
 // ------------------------------------------------------------------ records
 
@@ -315,13 +384,13 @@ void PhysicsWorld2D::Impl::purgePairs(Collider2D* c) {
         Rigidbody2D* rb = col->attachedRigidbody();
         return rb && &rb->gameObject() != &col->gameObject() ? &rb->gameObject() : nullptr;
     };
-    std::erase_if(touching, [&](const ContactPair& p) {
-        if (p.a != c && p.b != c) return false;
+    for (ContactPair& p : touching) {
+        if (p.dead || (p.a != c && p.b != c)) continue;
+        p.dead = true;
         if (p.entered && !unloading)
             pending.push_back({Ref<Collider2D>(p.a), Ref<Collider2D>(p.b), Ref<GameObject>(bodyObject(p.a)),
                                Ref<GameObject>(bodyObject(p.b)), p.trigger, p.normal, p.point});
-        return true;
-    });
+    }
 }
 
 // ------------------------------------------------------------------ the component side
@@ -380,7 +449,7 @@ void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
             m.attach(c, m.bodyFor(c));
         } else {
             if (!silent) m.purgePairs(c);
-            else std::erase_if(m.touching, [c](const ContactPair& p) { return p.a == c || p.b == c; });
+            else m.forgetPairs(c);
             c->registered_ = false;
             c->id_ = 0;
         }
@@ -406,7 +475,7 @@ void PhysicsWorld2D::removeCollider(Collider2D* c, bool silent) {
     if (!silent) {
         m.purgePairs(c);
     } else {
-        std::erase_if(m.touching, [c](const ContactPair& p) { return p.a == c || p.b == c; });
+        m.forgetPairs(c);
     }
     m.detach(c);
     c->registered_ = false;
@@ -519,65 +588,82 @@ void PhysicsWorld2D::Impl::syncOut() {
     extentsValid = false;
 }
 
-namespace {
-ContactPair makePair(Collider2D* x, Collider2D* y, bool trigger, std::uint32_t idx, std::uint32_t idy) {
-    ContactPair p;
-    p.key = pairKey(idx, idy);
-    p.a = idx < idy ? x : y;
-    p.b = idx < idy ? y : x;
-    p.trigger = trigger;
-    return p;
+void PhysicsWorld2D::Impl::mergeTouches() {
+    auto byKey = [this](std::uint32_t x, std::uint32_t y) { return touches[x].found.key < touches[y].found.key; };
+    std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
+    std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
+    std::stable_sort(begunTouches.begin(), begunTouches.end(), byKey);
+    mergeScratch.resize(touchOrder.size() + begunTouches.size());
+    std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(), mergeScratch.begin(), byKey);
+    touchOrder.swap(mergeScratch);
+    begunTouches.clear();
+    freeTouches.insert(freeTouches.end(), endedTouches.begin(), endedTouches.end());
+    endedTouches.clear();
 }
-}  // namespace
 
 void PhysicsWorld2D::Impl::collectContacts() {
-    scratch.clear();
-    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching() || !c->IsEnabled()) continue;
-        b2Fixture* fa = c->GetFixtureA();
-        b2Fixture* fb = c->GetFixtureB();
-        Collider2D* ca = colliderOf(fa);
-        Collider2D* cb = colliderOf(fb);
-        const bool trigger = fa->IsSensor() || fb->IsSensor();
-        ContactPair p = makePair(ca, cb, trigger, ca->id_, cb->id_);
-        if (!trigger) {
-            b2WorldManifold wm;
-            c->GetWorldManifold(&wm);
-            const int n = c->GetManifold()->pointCount;
-            Vec2 pt{};
-            for (int i = 0; i < n; ++i) pt += fromB2(wm.points[i]);
-            if (n > 0) pt = pt / static_cast<float>(n);
-            const Vec2 nAB = fromB2(wm.normal);
-            p.normal = p.a == ca ? nAB : -nAB;
-            p.point = pt;
-        }
-        scratch.push_back(p);
-    }
+    mergeTouches();
+    // Box2D's touching pairs (in key order) and our own trigger tests (sorted here) together.
+    found.clear();
     kinematicTriggers();
-    std::stable_sort(scratch.begin(), scratch.end(),
-                     [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
-    scratch.erase(std::unique(scratch.begin(), scratch.end(),
-                              [](const ContactPair& x, const ContactPair& y) { return x.key == y.key; }),
-                  scratch.end());
+    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    std::vector<Found>& all = foundAll;
+    all.clear();
+    all.reserve(touchOrder.size() + found.size());
+    {
+        std::size_t a = 0, b = 0;
+        while (a < touchOrder.size() || b < found.size()) {
+            if (b == found.size() || (a < touchOrder.size() && touches[touchOrder[a]].found.key <= found[b].key))
+                all.push_back(touches[touchOrder[a++]].found);
+            else
+                all.push_back(found[b++]);
+        }
+    }
 
-    // Compare with the previous step.
+    // The pairs of this step, compared with the previous step's in key order.
+    previous.swap(touching);
+    touching.clear();
     events.clear();
     std::size_t i = 0, j = 0;
-    while (i < touching.size() || j < scratch.size()) {
-        if (j == scratch.size() || (i < touching.size() && touching[i].key < scratch[j].key)) {
-            events.push_back({Kind::Exit, touching[i]});
+    auto nextOld = [&] {
+        while (i < previous.size() && previous[i].dead) ++i;
+    };
+    nextOld();
+    while (i < previous.size() || j < all.size()) {
+        if (j == all.size() || (i < previous.size() && previous[i].key < all[j].key)) {
+            events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
             ++i;
-        } else if (i == touching.size() || scratch[j].key < touching[i].key) {
-            events.push_back({Kind::Enter, scratch[j]});
-            ++j;
-        } else {
-            scratch[j].entered = touching[i].entered;
-            events.push_back({scratch[j].entered ? Kind::Stay : Kind::Enter, scratch[j]});
-            ++i;
-            ++j;
+            nextOld();
+            continue;
         }
+        const Found& f = all[j];
+        ContactPair p;
+        p.key = f.key;
+        p.a = f.x->id_ < f.y->id_ ? f.x : f.y;
+        p.b = f.x->id_ < f.y->id_ ? f.y : f.x;
+        p.trigger = f.trigger;
+        if (!p.trigger) {
+            b2WorldManifold wm;
+            f.contact->GetWorldManifold(&wm);
+            const int n = f.contact->GetManifold()->pointCount;
+            Vec2 pt{};
+            for (int k = 0; k < n; ++k) pt += fromB2(wm.points[k]);
+            if (n > 0) pt = pt / static_cast<float>(n);
+            const Vec2 nAB = fromB2(wm.normal);  // from the contact's fixture A to B
+            p.normal = colliderOf(f.contact->GetFixtureA()) == p.a ? nAB : -nAB;
+            p.point = pt;
+        }
+        const bool known = i < previous.size() && previous[i].key == f.key;
+        if (known) {
+            p.entered = previous[i].entered;
+            ++i;
+            nextOld();
+        }
+        events.push_back({p.entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
+        touching.push_back(p);
+        // Other fixture pairs of the same two colliders.
+        while (j < all.size() && all[j].key == p.key) ++j;
     }
-    touching.swap(scratch);
 }
 
 // Box2D makes no contact unless one body is dynamic; trigger areas on kinematic bodies (bullets
@@ -597,7 +683,7 @@ void PhysicsWorld2D::Impl::kinematicTriggers() {
             if (!b2TestOverlap(fixture->GetShape(), 0, g->GetShape(), 0, fixture->GetBody()->GetTransform(),
                                gb->GetTransform()))
                 return true;
-            m->scratch.push_back(makePair(collider, other, true, collider->id_, other->id_));
+            m->found.push_back(Impl::makeFound(collider, other, nullptr));
             return true;
         }
     } q;
@@ -617,21 +703,21 @@ void PhysicsWorld2D::Impl::kinematicTriggers() {
 void PhysicsWorld2D::Impl::deliver() {
     flushPending(nullptr);
     for (std::size_t e = 0; e < events.size(); ++e) {
-        const Event& ev = events[e];
+        const Event ev = events[e];
         if (ev.kind == Kind::Exit) {
-            tell(Kind::Exit, ev.pair.trigger, ev.pair.a, ev.pair.b, nullptr, nullptr, ev.pair.normal, ev.pair.point);
+            const ContactPair p = previous[ev.index];
+            tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
         } else {
-            // Dropped when a side left the world earlier in this phase.
-            auto it = std::lower_bound(touching.begin(), touching.end(), ev.pair.key,
-                                       [](const ContactPair& p, std::uint64_t k) { return p.key < k; });
-            if (it == touching.end() || it->key != ev.pair.key) continue;
-            it->entered = true;
-            const ContactPair p = *it;
+            ContactPair& live = touching[ev.index];
+            if (live.dead) continue;  // a side left the world earlier in this phase
+            live.entered = true;
+            const ContactPair p = live;
             tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
         }
         if (!pending.empty()) flushPending(nullptr);
     }
     events.clear();
+    previous.clear();
 }
 
 void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {

@@ -71,6 +71,32 @@ TEST_F(Rays, RaysSeeObjectsWhereTheLastStepLeftThemOrAfterASync) {
     EXPECT_NEAR(Physics2D::raycast({0, 0}, {1, 0}, INFINITY, layerBit(layers::Wall)).distance, 2.5f, 1e-4);
 }
 
+TEST_F(PhysicsTest, PolygonsOfAnyShapeAndDegenerateOnes) {
+    // An L: the notch at the top right is empty. Clockwise on purpose.
+    GameObject& l = object("L", {0, 0});
+    auto& poly = l.addComponent<PolygonCollider2D>();
+    poly.setPoints({{0, 0}, {0, 2}, {1, 2}, {1, 1}, {2, 1}, {2, 0}});
+    EXPECT_TRUE(poly.simulated());
+    EXPECT_FALSE(Physics2D::raycast({1.5f, 3}, {0, -1}, 1.9f));  // down into the notch only
+    RaycastHit2D h = Physics2D::raycast({1.5f, 3}, {0, -1});
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(h.point.y, 1, 1e-4);
+    EXPECT_NEAR(Physics2D::raycast({0.5f, 3}, {0, -1}).point.y, 2, 1e-4);
+    // A big convex one (a 12-gon) and a line that encloses nothing.
+    GameObject& round = object("Round", {10, 0});
+    auto& rp = round.addComponent<PolygonCollider2D>();
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 12; ++i) pts.push_back(Vec2::fromAngleDeg(30.0f * static_cast<float>(i)));
+    rp.setPoints(pts);
+    EXPECT_NEAR(Physics2D::raycast({10, 3}, {0, -1}).point.y, 1, 1e-3);
+    GameObject& flat = object("Flat", {20, 0});
+    auto& fp = flat.addComponent<PolygonCollider2D>();
+    fp.setPoints({{0, 0}, {1, 0}, {2, 0}});
+    EXPECT_FALSE(fp.simulated());
+    step();
+    EXPECT_EQ(Log::errorCount(), 0);
+}
+
 TEST_F(PhysicsTest, PhysicsMovesTheTransformAndCodeMovesTheBody) {
     GameObject& e = object("Enemy", {0, 0});
     collider<CircleCollider2D>(e, false);
