@@ -189,7 +189,7 @@ void buildInterface(Engine& e, GameObject& canvas, Ref<Joystick>& move, Ref<Joys
     move = Ref<Joystick>(dyn);
     aim = Ref<Joystick>(fix);
     ui::makeText(canvas, "Stick Caption", Place::at({0, 0}, {480, 100}, {400, 110}),
-                 "Mover: WASD, stick izquierdo o arrastrar abajo a la izquierda\nApuntar: flechas, stick derecho o el "
+                 "Mover: WASD, stick izquierdo o arrastrar por aquí\nApuntar: flechas, stick derecho o el "
                  "stick fijo\nEspacio o botón A: segundo dedo (dash)",
                  15, TextAlign::MiddleCenter, {0.75f, 0.78f, 0.85f, 1})
         .getComponent<RectTransform>()

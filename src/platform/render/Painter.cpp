@@ -11,6 +11,8 @@ Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts, c
     : renderer_(renderer), atlas_(atlas), texts_(texts), screen_(screen) {
     verts_.reserve(4096);
     indices_.reserve(6144);
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Painter::~Painter() { flush(); }
@@ -22,7 +24,37 @@ void Painter::use(SDL_Texture* t) {
     }
 }
 
+void Painter::copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col) {
+    const Vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];
+    const float w = e1.length(), h = e2.length();
+    if (w <= 0 || h <= 0 || !t) return;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+    const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
+    int flip = SDL_FLIP_NONE;
+    if (uv[0].x > uv[1].x) flip |= SDL_FLIP_HORIZONTAL;
+    if (uv[0].y > uv[3].y) flip |= SDL_FLIP_VERTICAL;
+    // Corners that wind the other way (a negative scale) mirror the image top to bottom.
+    if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
+    const Vec2 c = (p[0] + p[2]) * 0.5f;
+    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t, col.a);
+    SDL_RenderCopyExF(renderer_, t, &src, &dst, std::atan2(e1.y, e1.x) * kRad2Deg, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+    ++stats.quads;
+    ++stats.batches;
+}
+
 void Painter::push(const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col) {
+    if (software_) {
+        copy(texture_, p, uv, col);
+        return;
+    }
     const int base = static_cast<int>(verts_.size());
     for (int i = 0; i < 4; ++i) verts_.push_back({{p[i].x, p[i].y}, col, {uv[i].x, uv[i].y}});
     // Two triangles sharing the diagonal: the order SDL's software path turns back into a blit.
@@ -79,7 +111,21 @@ void Painter::sliced(const SpriteFrame& f, const PixelRect& r, float border, Col
         }
 }
 
-void Painter::fill(const PixelRect& r, Color c) { sprite(atlas_.white(), r, c); }
+void Painter::fill(const PixelRect& r, Color c) {
+    if (software_ && renderer_) {
+        // The software renderer's own blended fill is far cheaper than stretching a texture.
+        if (c.a <= 0) return;
+        flush();
+        SDL_Color col = toSdl(c);
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        const SDL_FRect f{r.x, r.y, r.w, r.h};
+        SDL_RenderFillRectF(renderer_, &f);
+        ++stats.quads;
+        ++stats.batches;
+        return;
+    }
+    sprite(atlas_.white(), r, c);
+}
 
 void Painter::line(Vec2 a, Vec2 b, float width, Color c) {
     Vec2 d = (b - a).normalized();

@@ -1,7 +1,9 @@
 #pragma once
 // Drawing in pixels for one frame: textured quads collected into batches and sent with
-// SDL_RenderGeometry whenever the texture or the clip rectangle changes. World and interface
-// layers draw through it; it never reads game objects.
+// SDL_RenderGeometry whenever the texture or the clip rectangle changes. On SDL's software
+// renderer each quad goes out as one SDL_RenderCopyEx instead: its blitter rotates and scales a
+// rectangle several times faster than it rasterises two triangles. World and interface layers
+// draw through it; it never reads game objects.
 #include <string_view>
 #include <vector>
 
@@ -60,15 +62,25 @@ public:
 private:
     void use(SDL_Texture* t);
     void push(const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col);
+    void copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col);
 
     SDL_Renderer* renderer_;
     SpriteAtlas& atlas_;
     TextCache& texts_;
     ScreenMetrics screen_;
     SDL_Texture* texture_ = nullptr;
+    bool software_ = false;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;
 };
+
+/// SDL's software renderer: filtered scaling costs it far more than it gains, so textures made for
+/// it sample the nearest pixel.
+inline SDL_ScaleMode scaleModeFor(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) return SDL_ScaleModeNearest;
+    return SDL_ScaleModeLinear;
+}
 
 inline SDL_Color toSdl(Color c) {
     auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };

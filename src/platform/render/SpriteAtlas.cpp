@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "platform/log/Log.h"
+#include "platform/render/Painter.h"
 
 namespace lapida {
 namespace {
@@ -207,7 +208,7 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
             continue;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(t, scaleModeFor(renderer));
         pages_.push_back(t);
     }
     built_ = true;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/render/Painter.h"
+
 namespace lapida {
 namespace {
 constexpr unsigned long long kKeepFrames = 120;
@@ -71,7 +73,7 @@ const TextTexture* TextCache::get(const TextLayoutKey& key) {
                 e.tex.texture = SDL_CreateTextureFromSurface(renderer_, block);
                 if (e.tex.texture) {
                     SDL_SetTextureBlendMode(e.tex.texture, SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(e.tex.texture, SDL_ScaleModeLinear);
+                    SDL_SetTextureScaleMode(e.tex.texture, scaleModeFor(renderer_));
                     e.tex.width = widest;
                     e.tex.height = height;
                     ++made_;
