@@ -176,6 +176,13 @@ void buildWorld(Engine& e, Ref<Joystick> move, Ref<Joystick> aim) {
 }
 
 void buildInterface(Engine& e, GameObject& canvas, Ref<Joystick>& move, Ref<Joystick>& aim) {
+    // Under the sticks, so a base that appears over it hides it.
+    ui::makeText(canvas, "Stick Caption", Place::at({0, 0}, {480, 100}, {400, 110}),
+                 "Mover: WASD, stick izquierdo o arrastrar por aquí\nApuntar: flechas, stick derecho o el "
+                 "stick fijo\nEspacio o botón A: segundo dedo (dash)",
+                 15, TextAlign::MiddleCenter, {0.75f, 0.78f, 0.85f, 1})
+        .getComponent<RectTransform>()
+        ->pivot = {0.5f, 0.5f};
     // Sticks along the bottom: the movement stick anywhere in the lower left, the aiming stick
     // fixed on the right of the grid.
     GameObject& area = ui::makeDynamicJoystick(canvas, "Dynamic Joystick", Place::at({0, 0}, {0, 0}, {560, 330}), 150);
@@ -188,12 +195,6 @@ void buildInterface(Engine& e, GameObject& canvas, Ref<Joystick>& move, Ref<Joys
     fix->deadZone = 0.1f;
     move = Ref<Joystick>(dyn);
     aim = Ref<Joystick>(fix);
-    ui::makeText(canvas, "Stick Caption", Place::at({0, 0}, {480, 100}, {400, 110}),
-                 "Mover: WASD, stick izquierdo o arrastrar por aquí\nApuntar: flechas, stick derecho o el "
-                 "stick fijo\nEspacio o botón A: segundo dedo (dash)",
-                 15, TextAlign::MiddleCenter, {0.75f, 0.78f, 0.85f, 1})
-        .getComponent<RectTransform>()
-        ->pivot = {0.5f, 0.5f};
 
     // The control panel on the right.
     GameObject& panel = ui::makeImage(canvas, "Panel", Place::at({1, 0.5f}, {-8, 0}, {470, 724}), "panel",

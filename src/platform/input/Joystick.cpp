@@ -94,7 +94,12 @@ void Joystick::lateUpdate() {
 
 void DynamicJoystick::start() {
     placeholder_ = Ref<GameObject>(gameObject().engine().findIncludingInactive("JoystickFalso"));
-    if (RectTransform* b = background.get()) b->gameObject().setActive(false);
+    // Input comes before starts in a frame: a finger may already hold the stick.
+    if (isTouched()) {
+        if (GameObject* p = placeholder_.get()) p->setActive(false);
+    } else if (RectTransform* b = background.get()) {
+        b->gameObject().setActive(false);
+    }
 }
 
 void DynamicJoystick::pressed(const PointerEventData& e) {

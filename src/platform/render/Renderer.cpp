@@ -122,6 +122,14 @@ Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), o
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     texts_ = std::make_unique<TextCache>(renderer_);
     updateMetrics();
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const ScreenMetrics& m = Screen::metrics();
+    Log::info(std::string("Video: ") + (driver ? driver : "?") + ", renderer " + (info.name ? info.name : "?") + ", " +
+              std::to_string(m.outputWidth) + "x" + std::to_string(m.outputHeight) + " pixels");
+    if (!options_.headless && driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
+        Log::warning("Renderer: no display found; the window is not visible");
 }
 
 Renderer::~Renderer() {
@@ -202,10 +210,10 @@ void Renderer::render() {
     if (!renderer_) return;
     if (Input::getKeyDown(Key::F11)) setFullscreen(!fullscreen_);
     if (Input::getKeyDown(Key::F3)) overlay_ = !overlay_;
-    if (!options_.drawEveryFrame) return;
     std::uint64_t now = SDL_GetPerformanceCounter();
     if (lastRender_ != 0) frameMs_ = frameMs_ * 0.9 + msSince(lastRender_) * 0.1;
     lastRender_ = now;
+    if (!options_.drawEveryFrame) return;
     drawFrame();
     present();
 }
@@ -235,10 +243,10 @@ void Renderer::drawFrame() {
         p.setClip(&m.viewport);
         if (cam) drawWorld(p, *cam);
         for (const Layer& l : layers_) l.layer->drawLayer(p);
+        stats_ = p.stats;
         if (overlay_) drawOverlay(p, cam);
         p.setClip(nullptr);
         p.flush();
-        stats_ = p.stats;
     }
     texts_->endFrame();
     drawMs_ = drawMs_ * 0.9 + msSince(t0) * 0.1;

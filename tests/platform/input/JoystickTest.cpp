@@ -118,6 +118,20 @@ TEST_F(JoystickTest, DynamicBaseAppearsUnderTheFingerFollowsBeyondThresholdAndSw
     EXPECT_TRUE(placeholder->activeSelf());
 }
 
+TEST_F(JoystickTest, AFingerAlreadyDownWhenTheStickStartsShowsItsBase) {
+    // Input is applied before new components start: the press reaches the stick first.
+    GameObject& late = ui::makeDynamicJoystick(canvas, "Late", Place::at({0, 1}, {800, -300}, {300, 300}), 160);
+    late.getComponent<RectTransform>()->pivot = {0, 1};
+    auto* j = late.getComponent<DynamicJoystick>();
+    press(5, {900, 300});
+    EXPECT_TRUE(j->isTouched());
+    EXPECT_TRUE(j->background->gameObject().activeSelf());
+    EXPECT_FALSE(placeholder->activeSelf());
+    release(5, {900, 300});
+    EXPECT_FALSE(j->background->gameObject().activeSelf());
+    EXPECT_TRUE(placeholder->activeSelf());
+}
+
 TEST_F(JoystickTest, EachStickFollowsOnlyTheFingerThatTookIt) {
     press(0, fixedCentre + Vec2{0, 40});
     press(1, fixedCentre + Vec2{-60, 0});  // a second finger on the same stick
