@@ -118,10 +118,12 @@ TEST_F(RunControllerTest, FirstDeathFreezesAndOffersTheReviveSecondEndsTheRun) {
     EXPECT_FALSE(health->llamado);
     EXPECT_EQ(health->health, health->maximo);
 
+    Ref<GameObject> panelRef(panel);
     die();
-    step(1);
     EXPECT_FALSE(panel->activeSelf()) << "no second revive";
+    step(1);
     EXPECT_EQ(engine.activeScene().name, "GameOver");
+    EXPECT_FALSE(panelRef) << "the run's scene is gone";
 }
 
 TEST_F(RunControllerTest, ReviveByAdvertisementHappensWhenTheRewardArrives) {
