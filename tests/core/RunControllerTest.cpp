@@ -119,9 +119,7 @@ TEST_F(RunControllerTest, FirstDeathFreezesAndOffersTheReviveSecondEndsTheRun) {
     EXPECT_EQ(health->health, health->maximo);
 
     Ref<GameObject> panelRef(panel);
-    die();
-    EXPECT_FALSE(panel->activeSelf()) << "no second revive";
-    step(1);
+    die();  // the run ends in that frame: no panel, the end scene
     EXPECT_EQ(engine.activeScene().name, "GameOver");
     EXPECT_FALSE(panelRef) << "the run's scene is gone";
 }
