@@ -1,6 +1,10 @@
 #include "content/TuningTableStart.h"
 
+#include <chrono>
+#include <thread>
+
 #include "platform/engine/Application.h"
+#include "platform/log/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -12,8 +16,8 @@ namespace lapida::content {
 namespace {
 
 constexpr int kOrdenAviso = 90;     // over the run's interface, under pause and ads
-constexpr Vec2 kTamAviso{980, 76};  // a banner across the top, clear of both sticks
-constexpr float kMargenSuperior = 14;
+constexpr Vec2 kTamAviso{900, 76};  // a banner under the bars and the score, clear of both sticks
+constexpr float kMargenSuperior = 100;
 constexpr Color kFondoAviso{0.12f, 0.07f, 0.09f, 0.88f};  // dark, so the text reads over any floor
 constexpr Color kTextoAviso{1.0f, 0.86f, 0.55f, 1.0f};
 
@@ -32,7 +36,7 @@ GameObject& crearAviso(Engine& engine) {
         "panel", kFondoAviso);
     ui::makeText(
         banda, "Texto",
-        ui::Place{{0, 0.5f}, {20, 0}, {kTamAviso.x - 120, kTamAviso.y - 12}, Vec2{0, 0.5f}},
+        ui::Place{{0, 0.5f}, {20, 0}, {kTamAviso.x - 160, kTamAviso.y - 12}, Vec2{0, 0.5f}},
         textoAviso(), 22, TextAlign::MiddleLeft, kTextoAviso);
     GameObject& cerrar =
         ui::makeButton(banda, "Cerrar", ui::Place::at({1, 0.5f}, {-44, 0}, {64, 56}), "X", 26);
@@ -42,18 +46,6 @@ GameObject& crearAviso(Engine& engine) {
     canvas.setActive(false);
     return canvas;
 }
-
-// Holds a direct scene start back until the table has settled.
-class EsperaTabla : public Component {
-  public:
-    std::string escena;
-    void update() override {
-        const ObtencionDatosTienda* t = ObtencionDatosTienda::Instance;
-        if (t && t->estado() == ObtencionDatosTienda::Estado::Pidiendo) return;
-        Engine::get().loadScene(escena);
-        Engine::get().destroy(&gameObject());
-    }
-};
 
 }  // namespace
 
@@ -66,10 +58,18 @@ GameObject& createTuningTableFetcher(Engine& engine, std::string direccion) {
     return o;
 }
 
-void loadSceneWhenTableSettles(Engine& engine, std::string scene) {
-    GameObject& o = engine.createObject("EsperaTabla");
-    engine.dontDestroyOnLoad(&o);
-    o.addComponent<EsperaTabla>().escena = std::move(scene);
+bool waitForTuningTable(Engine& engine, GameObject& fetcher, double maxRealSeconds) {
+    Ref<ObtencionDatosTienda> t = fetcher.getComponent<ObtencionDatosTienda>();
+    const auto limite =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSeconds);
+    for (;;) {
+        engine.runFrame(0);
+        if (!t || t->estado() != ObtencionDatosTienda::Estado::Pidiendo) return true;
+        if (std::chrono::steady_clock::now() >= limite) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Log::warning("La tabla de la tienda no ha llegado; la partida empieza sin ella");
+    return false;
 }
 
 }  // namespace lapida::content

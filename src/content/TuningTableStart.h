@@ -1,7 +1,7 @@
 #pragma once
 // The tuning-table fetcher as the start-up leaves it: an object that survives scene loads, with
-// the warning banner a failed fetch shows. Also the direct start of a scene (`--scene`), which
-// waits until the table has settled so the run's power-ups see it.
+// the warning banner a failed fetch shows. Also the wait of a direct start of a scene
+// (`--scene`), so that the run's power-ups see the table.
 #include <string>
 
 #include "platform/engine/Engine.h"
@@ -13,8 +13,10 @@ namespace lapida::content {
 /// the online services' tuning-table address unless `direccion` is given.
 GameObject& createTuningTableFetcher(Engine& engine, std::string direccion = {});
 
-/// Loads `scene` once the fetcher has an answer, a malformed text or a network failure (at once
-/// when there is no fetcher).
-void loadSceneWhenTableSettles(Engine& engine, std::string scene);
+/// Runs frames of zero length until `fetcher` (made by createTuningTableFetcher) has an answer,
+/// a malformed text or a network failure, for at most `maxRealSeconds` of wall-clock time. No
+/// game time passes, so a seeded run that starts afterwards is the same however long the answer
+/// took (only the frame count moves on). False, with a warning, when the time ran out.
+bool waitForTuningTable(Engine& engine, GameObject& fetcher, double maxRealSeconds = 15);
 
 }  // namespace lapida::content
