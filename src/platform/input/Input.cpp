@@ -313,8 +313,13 @@ void InputSystem::releaseAll() {
 void InputSystem::pollSdl() {
     const ScreenMetrics& m = Screen::metrics();
     auto pushPointer = [&](int id, PointerPhase ph, Vec2 pos, bool mouse) {
-        Pending p(Pending::Kind::Pointer, PointerEvent{id, ph, pos, mouse});
-        pending_.push_back(std::move(p));
+        // A burst of mouse motion without a button only needs its last position.
+        if (ph == PointerPhase::Hover && !pending_.empty() && pending_.back().kind == Pending::Kind::Pointer &&
+            pending_.back().pointer.phase == PointerPhase::Hover) {
+            pending_.back().pointer.position = pos;
+            return;
+        }
+        pending_.emplace_back(Pending::Kind::Pointer, PointerEvent{id, ph, pos, mouse});
     };
     auto fingerPos = [&](float nx, float ny) {
         return m.pixelToCanvas({nx * m.outputWidth, ny * m.outputHeight});

@@ -41,11 +41,21 @@ void Painter::copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_
     // Corners that wind the other way (a negative scale) mirror the image top to bottom.
     if (e1.x * e2.y - e1.y * e2.x < 0) flip ^= SDL_FLIP_VERTICAL;
     const Vec2 c = (p[0] + p[2]) * 0.5f;
-    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
     SDL_SetTextureColorMod(t, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(t, col.a);
-    SDL_RenderCopyExF(renderer_, t, &src, &dst, std::atan2(e1.y, e1.x) * kRad2Deg, nullptr,
-                      static_cast<SDL_RendererFlip>(flip));
+    if (std::fabs(e1.y) < 1e-3f && std::fabs(e2.x) < 1e-3f && e1.x > 0) {
+        // Upright: snap the edges, not the size, so neighbouring tiles meet without a gap (SDL
+        // truncates position and size separately).
+        const float x0 = std::round(std::min(p[0].x, p[2].x)), x1 = std::round(std::max(p[0].x, p[2].x));
+        const float y0 = std::round(std::min(p[0].y, p[2].y)), y1 = std::round(std::max(p[0].y, p[2].y));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    } else {
+        const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+        SDL_RenderCopyExF(renderer_, t, &src, &dst, std::atan2(e1.y, e1.x) * kRad2Deg, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+    }
     ++stats.quads;
     ++stats.batches;
 }

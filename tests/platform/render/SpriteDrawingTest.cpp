@@ -93,6 +93,19 @@ TEST_F(SpriteDrawingTest, TiledSpritesRepeatAndOffScreenOnesAreCulled) {
     EXPECT_EQ(renderer.lastStats().culled, 2);
 }
 
+TEST_F(SpriteDrawingTest, TilesMeetWithoutGapsAtFractionalScales) {
+    camera->orthographicSize = 6.0f;  // 61.67 pixels per unit
+    camera->transform().setPosition(Vec3{0.0131f, 0.007f, -10});
+    SpriteRenderer& floor = sprite("red", {0, 0});
+    floor.setTiled(true);
+    floor.setSize({9.3f, 2.6f});
+    grab();
+    int gaps = 0;
+    for (int y : {330, 370, 410})
+        for (int x = 740 - 280; x < 740 + 280; ++x) gaps += !isRed(at(x, y));
+    EXPECT_EQ(gaps, 0);
+}
+
 TEST_F(SpriteDrawingTest, MissingSpritesShowAPlaceholderAndWarnOnce) {
     int warnings = 0;
     int id = Log::addListener([&](const std::string& m, const std::string&, LogKind k) {
