@@ -47,10 +47,15 @@ void writeError(httplib::Response& res, int status, const std::string& code,
     res.set_content(dumpJson({{"error", {{"code", code}, {"message", message}}}}), kJson);
 }
 
+// 16 characters of 5 random bits each. The game names a new player after the first 10 of them,
+// and a name must be unique, so those 10 carry 50 bits: a clash stays below one in a billion
+// sign-ups even with a million players.
 std::string newPlayerId() {
-    std::string hex = hexEncode(randomBytes(8));
-    for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return hex;
+    static constexpr char kAlphabet[] = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+    std::string bytes = randomBytes(16);
+    std::string id;
+    for (unsigned char b : bytes) id.push_back(kAlphabet[b & 31]);
+    return id;
 }
 
 std::string installSecretHash(const std::string& secret) {
