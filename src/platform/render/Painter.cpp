@@ -128,8 +128,10 @@ void Painter::fill(const PixelRect& r, Color c) {
         flush();
         SDL_Color col = toSdl(c);
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         const SDL_FRect f{r.x, r.y, r.w, r.h};
         SDL_RenderFillRectF(renderer_, &f);
+        if (col.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         ++stats.quads;
         ++stats.batches;
         return;

@@ -76,7 +76,12 @@ void DebugDraw::text(Vec2 at, const std::string& s, Color c) {
 
 Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), options_(std::move(options)) {
     gRenderer = this;
-    if (options_.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (options_.headless) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        // Keep the offscreen picture in plain memory: SDL would otherwise present it through a
+        // GL texture drawn by Mesa's software rasteriser, a few milliseconds per frame for nothing.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = std::string("couldn't start SDL video: ") + SDL_GetError();
         Log::error("Renderer: " + error_);
@@ -231,15 +236,21 @@ void Renderer::drawFrame() {
 
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     {
         Painter p(renderer_, atlas_, *texts_, m);
         Camera* cam = Camera::main();
         SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
-        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-        SDL_FRect vp{m.viewport.x, m.viewport.y, m.viewport.w, m.viewport.h};
-        SDL_RenderFillRectF(renderer_, &vp);
+        const bool bars = m.viewport.x > 0 || m.viewport.y > 0 || m.viewport.w < m.outputWidth || m.viewport.h < m.outputHeight;
+        // Black bars, the camera's background inside them.
+        SDL_SetRenderDrawColor(renderer_, bars ? 0 : bg.r, bars ? 0 : bg.g, bars ? 0 : bg.b, 255);
+        SDL_RenderClear(renderer_);
+        if (bars) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+            SDL_FRect vp{m.viewport.x, m.viewport.y, m.viewport.w, m.viewport.h};
+            SDL_RenderFillRectF(renderer_, &vp);
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
         p.setClip(&m.viewport);
         if (cam) drawWorld(p, *cam);
         for (const Layer& l : layers_) l.layer->drawLayer(p);
