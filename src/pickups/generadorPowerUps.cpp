@@ -1,5 +1,6 @@
 #include "pickups/generadorPowerUps.h"
 
+#include "core/MenuPausa.h"
 #include "pickups/RecuentoRecogidas.h"
 #include "pickups/pararTiempo.h"
 #include "platform/engine/Random.h"
@@ -12,11 +13,6 @@
 namespace lapida {
 
 namespace {
-
-// The pause menu stops the clock of the world; no item is made meanwhile.
-bool pausado() {
-    return Time::timeScale() <= 0;
-}
 
 // A spot this many draws away from the character in a row means the area cannot hold one.
 constexpr int kMaxSorteosSitio = 1000;
@@ -92,7 +88,7 @@ Vec3 generadorPowerUps::elegirSitio() const {
 }
 
 void generadorPowerUps::generateObj() {
-    if (pausado()) return;
+    if (MenuPausa::isPaused) return;
     if (posibilidadesAcumuladas.size() < static_cast<std::size_t>(NUMOBJ) + 1) return;
     const int num = Random::shared().range(0, MAXPOS);
     const int total = posibilidadesAcumuladas[posibilidadesAcumuladas.size() - 2];

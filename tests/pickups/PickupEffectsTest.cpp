@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "content/PickupTemplates.h"
+#include "core/MenuPausa.h"
 #include "core/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
@@ -58,6 +59,7 @@ class PickupsTest : public testing::GameFixture {
         // Singletons of an earlier test's engine are gone with it.
         puntuacionEscena::pE = nullptr;
         gamePlaySoundController::instance = nullptr;
+        MenuPausa::isPaused = false;
         GameFixture::SetUp();
         RunStats::reset();
         keeper = &engine.createObject("Puntuacion").addComponent<puntuacionEscena>();
@@ -377,6 +379,17 @@ TEST_F(GeneradorTest, EachClockDroppedFreezesForTheTableTime) {
         EXPECT_EQ(o->getComponent<pararTiempo>()->segundos, 8);
     }
     EXPECT_GE(relojes, 49);
+}
+
+TEST_F(GeneradorTest, NothingDropsWhilePaused) {
+    dj->RamaEs = 1;
+    generadorPowerUps& g = generador(R"({"t":{"B1":[1,1,1,"b1"],"Es1":[1,10000,5,"s1"]}})");
+    MenuPausa::isPaused = true;
+    for (int i = 0; i < 50; ++i) g.generateObj();
+    EXPECT_EQ(enMapa("EscudoObj(Clone)"), 0);
+    MenuPausa::isPaused = false;
+    g.generateObj();
+    EXPECT_EQ(enMapa("EscudoObj(Clone)"), 1);
 }
 
 TEST_F(GeneradorTest, ANewPlayerNeverSeesAnItem) {
