@@ -157,12 +157,11 @@ Prefab rangeEnemyTemplate() {
                 rb.mass = kMasaRange;
                 rb.linearDrag = kArrastreRange;
                 rb.freezeRotation = true;
+                // One solid body: shots, blasts, the flame and the shield are triggers, and a
+                // trigger reaching it is told to the enemy too, so it needs no hit area of its own.
                 auto& body = o.addComponent<CircleCollider2D>();
                 body.radius = kRadioRange;
                 // Bullets, explosions, the flame and the shield are told apart through this area.
-                auto& hit = o.addComponent<CircleCollider2D>();
-                hit.radius = kRadioRange + 0.04f;
-                hit.isTrigger = true;
                 auto& rot = o.addComponent<RotateZombie>();
                 auto& seeker = o.addComponent<Seeker>();
                 auto& ai = o.addComponent<RangeEnemyAI>();
@@ -210,7 +209,7 @@ Prefab lapidaTemplate() {
 
                 GameObject& lento = Engine::get().createObject("Ralentizacion", &o);
                 lento.setTag("ralentizacion");
-                lento.setLayer(layers::Trigger);
+                lento.setLayer(kCapaRalentizacion);
                 sprite(lento, "slow_area", kOrdenRalentizacion,
                        {kRadioRalentizacion * 2, kRadioRalentizacion * 2});
                 auto& area = lento.addComponent<CircleCollider2D>();
@@ -305,6 +304,11 @@ void installCombatTemplates(Pull& pull) {
     for (int capa :
          {layers::Bullet, layers::Player, layers::Shield, layers::Pickup, layers::Trigger})
         Physics2D::ignoreLayerCollision(layers::Bullet, capa);
+    // The slowing areas only ever matter to the character. At the zombie cap they grow over
+    // most of a room; meeting every zombie and enemy bullet in it would cost a crowded frame
+    // thousands of overlaps for nothing (enemy bullets fly through them).
+    for (int capa = 0; capa < layers::kCount; ++capa)
+        if (capa != layers::Player) Physics2D::ignoreLayerCollision(kCapaRalentizacion, capa);
 }
 
 void installCombatHud(GameObject& canvas) {

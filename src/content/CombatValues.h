@@ -65,6 +65,8 @@ inline constexpr float kLado3DLapida = 0.7f;
 inline constexpr float kRadioRalentizacion = 1.6f;
 // The area grows to a 9.6-unit ring at most: a room slowed, never the whole map.
 inline constexpr float kMaxEscalaRalentizacion = 6.0f;
+// The slowing areas' own object layer, one no platform name uses: only the character meets it.
+inline constexpr int kCapaRalentizacion = 16;
 // Zombies climb out at the grave's four corners (this point plus 0 or 1 each way).
 inline constexpr Vec2 kSalidaLapida{-0.5f, -0.5f};
 // The countdown bar readable on a phone, a little wider than the grave.

@@ -1,0 +1,266 @@
+// A whole run at its heaviest: the house map ("Mapa1") with the caps raised to 250 zombies, 50
+// ranged enemies and 20 tombstones, all kept in play, the character firing all round while it
+// circles (kept alive), measured per 60 Hz frame headless with everything but drawing: input,
+// interface, components, routines and scheduled calls, both physics worlds, sounds, and the path
+// requests with their delivery (computed in the frame, as headless runs do).
+//
+//   Horde/paths:1   the run as it plays
+//   Horde/paths:0   the same with the enemies' path traffic held (their seekers taken away, so
+//                   they walk their last paths): what a frame costs and allocates outside path
+//                   results
+//
+// Counters: meanFrameMs, p99FrameMs, allocsPerFrame (heap allocations per frame, steady state),
+// and the horde in play at the end. Targets: mean <= 1.0 ms, p99 <= 2.0 ms, no allocation per
+// frame outside path results.
+//
+// Instructions per frame: run under callgrind collecting only inside the measured frame, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*hordeFrame*' build/<dir>/bench_horde
+//       --benchmark_filter='Horde/paths:1'
+// and divide the collected Ir by the frames run (printed as "frames").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "content/ArtSprites.h"
+#include "content/Bootstrap.h"
+#include "content/Scenes.h"
+#include "content/audio/SoundLibrary.h"
+#include "core/Pull.h"
+#include "core/RunStats.h"
+#include "enemies/ComportamientoEsqueleto.h"
+#include "enemies/ComportamientoRange.h"
+#include "enemies/ControladorLapida.h"
+#include "enemies/GeneracionEnemigos.h"
+#include "enemies/RangeEnemyAI.h"
+#include "enemies/ZombieAI.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/DynamicJoystick.h"
+#include "platform/input/FixedJoystick.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/pathfinding/PathServiceHost.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/PhysicsWorld3D.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/UiSystem.h"
+#include "player/CharacController.h"
+
+// ---- heap allocations, counted while a frame is measured ----
+// The replacements pair malloc with free on purpose; the compiler cannot see that they match.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long long> gAllocs{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t al = static_cast<std::size_t>(a);
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace lapida {
+namespace {
+
+constexpr int kZombies = 250;
+constexpr int kRanged = 50;
+constexpr int kTombstones = 20;
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmupFrames = 1200;  // 20 s: pools grown, every slowing area at its bound
+
+// Plays the fingers (the aiming stick sweeps round, the movement stick circles), keeps the
+// character alive and the caps full, as an endless horde would.
+class HordeDriver : public EngineSystem {
+  public:
+    bool holdPaths = false;
+
+    void frameStart() override {
+        Engine& e = Engine::get();
+        if (!bound_) bind(e);
+        if (!pull_) return;
+        ++frame_;
+        const float t = static_cast<float>(frame_) * kFrame;
+        aim_->setOverride(Vec2::fromAngleDeg(t * 140.0f));
+        move_->setOverride(Vec2::fromAngleDeg(t * 25.0f) * 0.55f);
+        health_->health = health_->maximo;
+        topUp();
+        if (holdPaths && !held_) {
+            // Without a seeker an enemy asks for no path and goes on along the one it has.
+            for (auto* z : pull_->esqueUsados) z->ai->seeker = nullptr;
+            for (auto* z : pull_->esqueLibres) z->ai->seeker = nullptr;
+            for (auto* r : pull_->rangeUsados) r->ai->seeker = nullptr;
+            for (auto* r : pull_->rangeLibres) r->ai->seeker = nullptr;
+            held_ = true;
+        }
+    }
+
+    Pull* pull() const { return pull_; }
+
+  private:
+    void bind(Engine& e) {
+        pull_ = e.findObjectOfType<Pull>();
+        gen_ = e.findObjectOfType<GeneracionEnemigos>();
+        aim_ = e.findObjectOfType<FixedJoystick>();
+        move_ = e.findObjectOfType<DynamicJoystick>();
+        GameObject* pj = e.find("Personaje(Clone)");
+        health_ = pj ? pj->getComponent<CharacController>() : nullptr;
+        if (!pull_ || !gen_ || !aim_ || !move_ || !health_) {
+            pull_ = nullptr;
+            return;
+        }
+        bound_ = true;
+        pull_->maxNumEsque = kZombies;
+        pull_->maxNumRange = kRanged;
+        pull_->maxNumLapi = kTombstones;
+    }
+    // A few a frame, at the spawner's own accepted spots, until every cap is reached.
+    void topUp() {
+        for (int i = 0; i < 4 && static_cast<int>(pull_->esqueUsados.size()) < kZombies; ++i)
+            if (auto s = gen_->elegirSitio(gen_->rangoEnemigo); !s.blocked)
+                pull_->sacarPullEsque(s.pos, gen_->getRotation(s.pos));
+        if (static_cast<int>(pull_->rangeUsados.size()) < kRanged)
+            if (auto s = gen_->elegirSitio(gen_->rangoRange); !s.blocked)
+                pull_->sacarPullRange(s.pos, gen_->getRotation(s.pos));
+        if (static_cast<int>(pull_->lapidasUsadas.size()) < kTombstones)
+            if (auto s = gen_->elegirSitio(gen_->rangoLapida); !s.blocked)
+                pull_->sacarPullLapida(s.pos);
+    }
+
+    bool bound_ = false;
+    bool held_ = false;
+    long long frame_ = 0;
+    Pull* pull_ = nullptr;
+    GeneracionEnemigos* gen_ = nullptr;
+    FixedJoystick* aim_ = nullptr;
+    DynamicJoystick* move_ = nullptr;
+    CharacController* health_ = nullptr;
+};
+
+// The game's systems as a headless run has them, without the renderer.
+struct HordeRun {
+    HordeRun() {
+        Log::setConsoleEnabled(false);
+        Application::setDataDir("/tmp/lapida-bench-horde");
+        PathServiceHost::defaultMode = PathServiceMode::Deterministic;
+        engine.addSystem(&input);
+        engine.addSystem(&ui);
+        engine.addSystem(&physics);
+        engine.addSystem(&physics3d);
+        audio.setClipSource([](std::string_view name) -> std::shared_ptr<const AudioClip> {
+            if (!synth::SoundLibrary::find(name)) return nullptr;
+            synth::PcmClip pcm = synth::SoundLibrary::make(name);
+            return std::make_shared<const AudioClip>(
+                AudioClip{std::move(pcm.samples), pcm.channels, pcm.sampleRate});
+        });
+        for (const synth::SoundInfo& s : synth::SoundLibrary::names()) audio.preload(s.name);
+        engine.addSystem(&driver);
+        content::registerScenes(engine);
+        content::createProfile(engine, std::nullopt);
+        engine.loadScene("Mapa1");
+        for (int i = 0; i < kWarmupFrames; ++i) engine.runFrame(kFrame);
+    }
+
+    Engine engine{11};
+    InputSystem input{engine, InputSystem::Options{.readDevices = false}};
+    UiSystem ui{engine};
+    PhysicsWorld2D physics;
+    PhysicsWorld3D physics3d;
+    AudioSystem audio{engine, nullptr};
+    HordeDriver driver;
+};
+
+// Kept out of line so that callgrind can collect inside it alone.
+[[gnu::noinline]] void hordeFrame(Engine& engine) {
+    engine.runFrame(kFrame);
+}
+
+void Horde(benchmark::State& state) {
+    static std::unique_ptr<HordeRun> run;  // one scene for both variants: building it is slow
+    if (!run) run = std::make_unique<HordeRun>();
+    run->driver.holdPaths = state.range(0) == 0;
+    for (int i = 0; i < 120; ++i) hordeFrame(run->engine);  // settle into the variant
+
+    const RunStats antes = RunStats::current();
+    std::vector<double> ms;
+    ms.reserve(1 << 16);
+    long long allocs = 0;
+    for (auto _ : state) {
+        const long long a0 = gAllocs.load(std::memory_order_relaxed);
+        const auto t0 = std::chrono::steady_clock::now();
+        hordeFrame(run->engine);
+        const auto t1 = std::chrono::steady_clock::now();
+        allocs += gAllocs.load(std::memory_order_relaxed) - a0;
+        if (ms.size() < ms.capacity())
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double v : ms) sum += v;
+    const std::size_t n = ms.size();
+    Pull* pull = run->driver.pull();
+    state.counters["meanFrameMs"] = n ? sum / static_cast<double>(n) : 0;
+    state.counters["p99FrameMs"] = n ? sorted[std::min(n - 1, n * 99 / 100)] : 0;
+    state.counters["allocsPerFrame"] = n ? static_cast<double>(allocs) / static_cast<double>(n) : 0;
+    state.counters["frames"] = static_cast<double>(n);
+    state.counters["zombies"] = pull ? static_cast<double>(pull->esqueUsados.size()) : 0;
+    state.counters["ranged"] = pull ? static_cast<double>(pull->rangeUsados.size()) : 0;
+    state.counters["tombstones"] = pull ? static_cast<double>(pull->lapidasUsadas.size()) : 0;
+    state.counters["bullets"] =
+        pull ? static_cast<double>(pull->bala0Usadas.size() + pull->balasEnemigasUsadas.size()) : 0;
+    state.counters["errors"] = Log::errorCount();
+    // What happened meanwhile, per second of play: the fight was on.
+    const RunStats& ahora = RunStats::current();
+    const double segundos = static_cast<double>(n) * kFrame;
+    if (segundos > 0) {
+        state.counters["shotsPerS"] = (ahora.shots - antes.shots) / segundos;
+        state.counters["killsPerS"] = (ahora.kills - antes.kills) / segundos;
+        state.counters["rangedShotsPerS"] = (ahora.rangedShots - antes.rangedShots) / segundos;
+        state.counters["wavesDugPerS"] = (ahora.tombstonesDug - antes.tombstonesDug) / segundos;
+    }
+}
+BENCHMARK(Horde)->ArgName("paths")->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace lapida
+
+BENCHMARK_MAIN();
