@@ -1,5 +1,6 @@
 #include "content/RunScene.h"
 
+#include "content/CombatTemplates.h"
 #include "content/RunHud.h"
 #include "content/RunTemplates.h"
 #include "content/RunValues.h"
@@ -64,6 +65,7 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     follow.offset = {0, 0, -10};
 
     RunHud hud = buildRunHud(e);
+    installCombatHud(*hud.canvas);
 
     GameObject& keeperObj = e.createObject("Puntuacion");
     auto& keeper = keeperObj.addComponent<puntuacionEscena>();
@@ -84,6 +86,7 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     pull.maxNumEsque = kMaxZombies;
     pull.maxNumRange = kMaxRange;
     pull.maxNumLapi = kMaxLapidas;
+    installCombatTemplates(pull);
 
     GameObject& genObj = e.createObject("GeneradorEnemigos");
     auto& gen = genObj.addComponent<GeneracionEnemigos>();

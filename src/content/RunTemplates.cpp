@@ -1,5 +1,6 @@
 #include "content/RunTemplates.h"
 
+#include "content/CombatTemplates.h"
 #include "content/RunValues.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/RotateZombie.h"
@@ -47,6 +48,7 @@ Prefab personajeTemplate() {
                 mov.tiempoEntreDashes = kTiempoEntreDashes;
                 mov.tiempoDash = kTiempoDashInicial;
                 auto& health = o.addComponent<CharacController>();
+                armarPersonaje(o);
 
                 GameObject& bubble = Engine::get().createObject("Shield", &o);
                 bubble.setTag("shield");
@@ -76,12 +78,11 @@ Prefab zombieTemplate() {
                 rb.mass = kMasaZombie;
                 rb.linearDrag = kArrastreZombie;
                 rb.freezeRotation = true;
+                // Bullets, explosions, the flame and the shield are triggers: reaching this body
+                // they are told to the zombie too, so it needs no hit area of its own (a second
+                // trigger per zombie doubled a crowd's overlaps).
                 auto& body = o.addComponent<CircleCollider2D>();
                 body.radius = kRadioZombie;
-                // Bullets, explosions and the shield are told apart through this trigger area.
-                auto& hit = o.addComponent<CircleCollider2D>();
-                hit.radius = kRadioZombie + 0.04f;
-                hit.isTrigger = true;
                 auto& rot = o.addComponent<RotateZombie>();
                 auto& seeker = o.addComponent<Seeker>();
                 auto& ai = o.addComponent<ZombieAI>();
