@@ -371,7 +371,8 @@ bool Engine::isInvoking(const Component* owner, std::string_view name) const {
 }
 
 void Engine::runInvocations() {
-    std::vector<std::pair<double, std::uint64_t>> due;
+    std::vector<std::pair<double, std::uint64_t>>& due = dueScratch_;
+    due.clear();
     for (auto& inv : invocations_)
         if (!inv.cancelled && !inv.token.expired() && inv.due <= gameTime_ + 1e-9) due.emplace_back(inv.due, inv.seq);
     std::sort(due.begin(), due.end());
@@ -474,8 +475,11 @@ void Engine::addSystem(EngineSystem* s) { systems_.push_back(s); }
 void Engine::removeSystem(EngineSystem* s) { std::erase(systems_, s); }
 
 void Engine::runStarts() {
-    std::vector<Component*> work;
-    std::vector<Component*> kept;
+    // Member buffers: components parked inactive wait here every frame, and a steady frame
+    // allocates nothing for them.
+    std::vector<Component*>& work = startWork_;
+    std::vector<Component*>& kept = startKept_;
+    kept.clear();
     while (!pendingStart_.empty()) {
         work.clear();
         work.swap(pendingStart_);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Event.h"
@@ -217,6 +218,7 @@ private:
 
     std::vector<Component*> components_;   // live components in creation order (nulls compacted)
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startWork_, startKept_;  // runStarts' buffers, kept between frames
     std::vector<GameObject*> built_;       // made during a build, hooks pending
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> destroyQueue_;
@@ -224,6 +226,7 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<Invocation> invocations_;
+    std::vector<std::pair<double, std::uint64_t>> dueScratch_;  // runInvocations' buffer
     std::uint64_t invokeSeq_ = 0;
     std::uint64_t nextObjectId_ = 1;
     std::vector<EngineSystem*> systems_;
