@@ -57,8 +57,9 @@ struct Scene {
         GameObject& cam = engine.createObject("Main Camera");
         cam.addComponent<Camera>().orthographicSize = 740.0f / 128.0f;
         world = &engine.createObject("World");
-        const char* kinds[] = {"zombie_walk_0", "zombie_walk_2", "ranged_walk_1", "character_walk_0", "bullet_normal",
-                               "bullet_enemy",  "pickup_medkit", "pickup_clock",  "tombstone",        "explosion_2"};
+        const char* kinds[] = {
+            "zombie_walk_0", "zombie_walk_2", "ranged_walk_1", "character_walk_0", "bullet_normal",
+            "bullet_enemy",  "pickup_medkit", "pickup_clock",  "tombstone",        "explosion_2"};
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> x(-11.5f, 11.5f), y(-5.7f, 5.7f), turn(0, 360);
         for (int i = 0; i < 500; ++i) {
@@ -74,29 +75,42 @@ struct Scene {
     void buildMenu() {
         menu = &ui::makeCanvas(engine, "Canvas");
         ui::makeImage(*menu, "Background", Place::fill(0), "", {0.1f, 0.1f, 0.14f, 0.6f});
-        GameObject& tabs = ui::makeImage(*menu, "Tabs", Place::at({0, 0.5f}, {0, 0}, {150, 740}), "panel");
+        GameObject& tabs =
+            ui::makeImage(*menu, "Tabs", Place::at({0, 0.5f}, {0, 0}, {150, 740}), "panel");
         const char* tabNames[] = {"Inicio", "Mapas", "Rankings", "Equipo", "Tienda"};
-        for (int i = 0; i < 5; ++i) ui::makeButton(tabs, tabNames[i], Place::at({0.5f, 1}, {0, -80.0f - i * 130}, {130, 110}), tabNames[i], 20);
-        GameObject& page = ui::makeImage(*menu, "Page", Place::at({0, 0}, {160, 10}, {900, 720}), "panel");
+        for (int i = 0; i < 5; ++i)
+            ui::makeButton(tabs, tabNames[i],
+                           Place::at({0.5f, 1}, {0, -80.0f - i * 130}, {130, 110}), tabNames[i],
+                           20);
+        GameObject& page =
+            ui::makeImage(*menu, "Page", Place::at({0, 0}, {160, 10}, {900, 720}), "panel");
         page.getComponent<RectTransform>()->pivot = {0, 0};
         ui::makeText(page, "Title", Place::at({0.5f, 1}, {0, -40}, {800, 60}), "Equipamiento", 44);
         for (int b = 0; b < 7; ++b)
             for (int k = 0; k < 4; ++k) {
-                GameObject& btn = ui::makeButton(page, "Mejora", Place::at({0, 1}, {80.0f + k * 200, -120.0f - b * 80}, {180, 70}),
-                                                 "B" + std::to_string(k + 1), 22);
-                ui::makeText(btn, "Precio", Place::at({0.5f, 0}, {0, -2}, {160, 24}), std::to_string(100 * (b + k + 1)), 16);
+                GameObject& btn = ui::makeButton(
+                    page, "Mejora",
+                    Place::at({0, 1}, {80.0f + k * 200, -120.0f - b * 80}, {180, 70}),
+                    "B" + std::to_string(k + 1), 22);
+                ui::makeText(btn, "Precio", Place::at({0.5f, 0}, {0, -2}, {160, 24}),
+                             std::to_string(100 * (b + k + 1)), 16);
                 ui::makeImage(btn, "Moneda", Place::at({0, 0.5f}, {20, 0}, {26, 26}), "icon_coin");
             }
-        GameObject& board = ui::makeImage(*menu, "Ranking", Place::at({1, 0.5f}, {-10, 0}, {400, 720}), "panel");
+        GameObject& board =
+            ui::makeImage(*menu, "Ranking", Place::at({1, 0.5f}, {-10, 0}, {400, 720}), "panel");
         board.getComponent<RectTransform>()->pivot = {1, 0.5f};
         for (int r = 0; r < 8; ++r) {
             float yy = -70.0f - r * 60;
-            ui::makeText(board, "UsernameText", Place::at({0, 1}, {100, yy}, {180, 40}), "Jugador " + std::to_string(r + 1), 20);
-            ui::makeText(board, "PuntuationText", Place::at({0, 1}, {250, yy}, {100, 40}), std::to_string(9000 - r * 700), 20);
-            ui::makeText(board, "TimeText", Place::at({0, 1}, {345, yy}, {90, 40}), std::to_string(12 - r) + "min 05s", 16);
+            ui::makeText(board, "UsernameText", Place::at({0, 1}, {100, yy}, {180, 40}),
+                         "Jugador " + std::to_string(r + 1), 20);
+            ui::makeText(board, "PuntuationText", Place::at({0, 1}, {250, yy}, {100, 40}),
+                         std::to_string(9000 - r * 700), 20);
+            ui::makeText(board, "TimeText", Place::at({0, 1}, {345, yy}, {90, 40}),
+                         std::to_string(12 - r) + "min 05s", 16);
         }
         ui::makeSlider(board, "Volumen", Place::at({0.5f, 0}, {0, 120}, {320, 40}), 0, 1, 0.6f);
-        ui::makeDropdown(board, "Idioma", Place::at({0.5f, 0}, {0, 60}, {320, 50}), {"Español", "English"});
+        ui::makeDropdown(board, "Idioma", Place::at({0.5f, 0}, {0, 60}, {320, 50}),
+                         {"Español", "English"});
         ui::makeImage(*menu, "Monedas", Place::at({1, 1}, {-300, -30}, {48, 48}), "icon_coin");
         ui::makeText(*menu, "Contador", Place::at({1, 1}, {-220, -30}, {120, 48}), "12500", 30);
     }
@@ -124,10 +138,18 @@ void frameWith(benchmark::State& state, bool world, bool menu) {
     state.SetLabel("software, 1480x740");
 }
 
-void BM_Frame500SpritesAndMenu(benchmark::State& state) { frameWith(state, true, true); }
-void BM_Frame500Sprites(benchmark::State& state) { frameWith(state, true, false); }
-void BM_FrameMenuCanvas(benchmark::State& state) { frameWith(state, false, true); }
-void BM_FrameEmpty(benchmark::State& state) { frameWith(state, false, false); }
+void BM_Frame500SpritesAndMenu(benchmark::State& state) {
+    frameWith(state, true, true);
+}
+void BM_Frame500Sprites(benchmark::State& state) {
+    frameWith(state, true, false);
+}
+void BM_FrameMenuCanvas(benchmark::State& state) {
+    frameWith(state, false, true);
+}
+void BM_FrameEmpty(benchmark::State& state) {
+    frameWith(state, false, false);
+}
 
 BENCHMARK(BM_Frame500SpritesAndMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame500Sprites)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -11,7 +11,7 @@
 namespace lapida {
 
 class DynamicJoystick : public Joystick {
-public:
+  public:
     DynamicJoystick() { binding = StickBinding::Move; }
 
     float moveThreshold = 1;
@@ -20,12 +20,12 @@ public:
     /// The placeholder found at start (nullptr when the scene has none).
     GameObject* placeholder() const { return placeholder_.get(); }
 
-protected:
+  protected:
     void handleInput(Vec2 offset, Vec2 radiusCanvas) override;
     void pressed(const PointerEventData& e) override;
     void released() override;
 
-private:
+  private:
     Ref<GameObject> placeholder_;
 };
 

@@ -6,7 +6,7 @@
 namespace lapida {
 
 class FixedJoystick : public Joystick {
-public:
+  public:
     FixedJoystick() { binding = StickBinding::Aim; }
 };
 

@@ -16,33 +16,57 @@ const std::vector<Touch> kNoTouches;
 const std::vector<Key> kNoKeys;
 const std::string kNoText;
 
-constexpr std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+constexpr std::size_t idx(Key k) {
+    return static_cast<std::size_t>(k);
+}
 
 Key keyFromScancode(SDL_Scancode s) {
     switch (s) {
-        case SDL_SCANCODE_W: return Key::W;
-        case SDL_SCANCODE_A: return Key::A;
-        case SDL_SCANCODE_S: return Key::S;
-        case SDL_SCANCODE_D: return Key::D;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;
+        case SDL_SCANCODE_W:
+            return Key::W;
+        case SDL_SCANCODE_A:
+            return Key::A;
+        case SDL_SCANCODE_S:
+            return Key::S;
+        case SDL_SCANCODE_D:
+            return Key::D;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_DELETE: return Key::Delete;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_HOME: return Key::Home;
-        case SDL_SCANCODE_END: return Key::End;
-        case SDL_SCANCODE_F1: return Key::F1;
-        case SDL_SCANCODE_F3: return Key::F3;
-        case SDL_SCANCODE_F11: return Key::F11;
-        case SDL_SCANCODE_F12: return Key::F12;
-        default: return Key::Unknown;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_HOME:
+            return Key::Home;
+        case SDL_SCANCODE_END:
+            return Key::End;
+        case SDL_SCANCODE_F1:
+            return Key::F1;
+        case SDL_SCANCODE_F3:
+            return Key::F3;
+        case SDL_SCANCODE_F11:
+            return Key::F11;
+        case SDL_SCANCODE_F12:
+            return Key::F12;
+        default:
+            return Key::Unknown;
     }
 }
 
@@ -54,7 +78,8 @@ Vec2 capLength(Vec2 v) {
 // Gamepad sticks rest a little off centre: a radial dead zone, rescaled so full tilt stays 1.
 Vec2 padAxes(SDL_GameController* c, SDL_GameControllerAxis ax, SDL_GameControllerAxis ay) {
     constexpr float kDead = 0.2f;
-    Vec2 v{SDL_GameControllerGetAxis(c, ax) / 32767.0f, -SDL_GameControllerGetAxis(c, ay) / 32767.0f};
+    Vec2 v{SDL_GameControllerGetAxis(c, ax) / 32767.0f,
+           -SDL_GameControllerGetAxis(c, ay) / 32767.0f};
     float l = v.length();
     if (l < kDead) return {};
     float k = std::min(1.0f, (l - kDead) / (1 - kDead));
@@ -72,7 +97,9 @@ int Input::touchCount() {
     return n;
 }
 
-const std::vector<Touch>& Input::touches() { return gInput ? gInput->touches_ : kNoTouches; }
+const std::vector<Touch>& Input::touches() {
+    return gInput ? gInput->touches_ : kNoTouches;
+}
 
 const Touch* Input::touchById(int fingerId) {
     if (!gInput) return nullptr;
@@ -81,12 +108,24 @@ const Touch* Input::touchById(int fingerId) {
     return nullptr;
 }
 
-bool Input::backPressed() { return gInput && gInput->back_; }
-bool Input::getKey(Key k) { return gInput && gInput->held_[idx(k)]; }
-bool Input::getKeyDown(Key k) { return gInput && gInput->downNow_[idx(k)]; }
-bool Input::getKeyUp(Key k) { return gInput && gInput->upNow_[idx(k)]; }
-const std::vector<Key>& Input::keyPresses() { return gInput ? gInput->presses_ : kNoKeys; }
-const std::string& Input::typedText() { return gInput ? gInput->typed_ : kNoText; }
+bool Input::backPressed() {
+    return gInput && gInput->back_;
+}
+bool Input::getKey(Key k) {
+    return gInput && gInput->held_[idx(k)];
+}
+bool Input::getKeyDown(Key k) {
+    return gInput && gInput->downNow_[idx(k)];
+}
+bool Input::getKeyUp(Key k) {
+    return gInput && gInput->upNow_[idx(k)];
+}
+const std::vector<Key>& Input::keyPresses() {
+    return gInput ? gInput->presses_ : kNoKeys;
+}
+const std::string& Input::typedText() {
+    return gInput ? gInput->typed_ : kNoText;
+}
 
 Vec2 Input::virtualStick(StickBinding b) {
     if (!gInput || b == StickBinding::None) return {};
@@ -94,8 +133,9 @@ Vec2 Input::virtualStick(StickBinding b) {
     Vec2 keys;
     if (!s.textInput_) {
         auto h = [&](Key k) { return s.held_[idx(k)] ? 1.0f : 0.0f; };
-        keys = b == StickBinding::Move ? Vec2{h(Key::D) - h(Key::A), h(Key::W) - h(Key::S)}
-                                       : Vec2{h(Key::Right) - h(Key::Left), h(Key::Up) - h(Key::Down)};
+        keys = b == StickBinding::Move
+                   ? Vec2{h(Key::D) - h(Key::A), h(Key::W) - h(Key::S)}
+                   : Vec2{h(Key::Right) - h(Key::Left), h(Key::Up) - h(Key::Down)};
         keys = keys.normalized();
     }
     Vec2 pad = b == StickBinding::Move ? s.padLeft_ : s.padRight_;
@@ -107,12 +147,16 @@ bool Input::dashHeld() {
     return (gInput->held_[idx(Key::Space)] && !gInput->textInput_) || gInput->padDash_;
 }
 
-Vec2 Input::mousePosition() { return gInput ? gInput->mouse_ : Vec2{}; }
+Vec2 Input::mousePosition() {
+    return gInput ? gInput->mouse_ : Vec2{};
+}
 
 void Input::setExtraTouches(int n) {
     if (gInput) gInput->extraTouches_ = std::max(0, n);
 }
-int Input::extraTouches() { return gInput ? gInput->extraTouches_ : 0; }
+int Input::extraTouches() {
+    return gInput ? gInput->extraTouches_ : 0;
+}
 
 void Input::setTextInputActive(bool on) {
     if (!gInput || gInput->textInput_ == on) return;
@@ -124,19 +168,27 @@ void Input::setTextInputActive(bool on) {
             SDL_StopTextInput();
     }
 }
-bool Input::textInputActive() { return gInput && gInput->textInput_; }
+bool Input::textInputActive() {
+    return gInput && gInput->textInput_;
+}
 void Input::consumeBack() {
     if (gInput) gInput->back_ = false;
 }
 
 void Input::injectPointerDown(int id, Vec2 p) {
-    if (gInput) gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer, PointerEvent{id, PointerPhase::Down, p, false});
+    if (gInput)
+        gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer,
+                                      PointerEvent{id, PointerPhase::Down, p, false});
 }
 void Input::injectPointerMove(int id, Vec2 p) {
-    if (gInput) gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer, PointerEvent{id, PointerPhase::Move, p, false});
+    if (gInput)
+        gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer,
+                                      PointerEvent{id, PointerPhase::Move, p, false});
 }
 void Input::injectPointerUp(int id, Vec2 p) {
-    if (gInput) gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer, PointerEvent{id, PointerPhase::Up, p, false});
+    if (gInput)
+        gInput->pending_.emplace_back(InputSystem::Pending::Kind::Pointer,
+                                      PointerEvent{id, PointerPhase::Up, p, false});
 }
 void Input::injectKey(Key k, bool down) {
     if (!gInput) return;
@@ -168,7 +220,8 @@ InputSystem::InputSystem(Engine& engine, Options options) : engine_(engine), opt
     gInput = this;
     if (options_.readDevices) {
         if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-            Log::warning(std::string("Input: no SDL events (") + SDL_GetError() + "); only injected input works");
+            Log::warning(std::string("Input: no SDL events (") + SDL_GetError() +
+                         "); only injected input works");
         } else {
             sdlReady_ = true;
             // Typing only reaches a focused text field; otherwise WASD would also type.
@@ -184,10 +237,14 @@ InputSystem::~InputSystem() {
     if (gInput == this) gInput = nullptr;
 }
 
-InputSystem* InputSystem::current() { return gInput; }
+InputSystem* InputSystem::current() {
+    return gInput;
+}
 
 void InputSystem::frameStart() {
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -207,8 +264,12 @@ void InputSystem::frameStart() {
 
 void InputSystem::apply(const Pending& p) {
     switch (p.kind) {
-        case Pending::Kind::Pointer: applyPointer(p.pointer); break;
-        case Pending::Kind::Key: setKey(p.key, p.down, false); break;
+        case Pending::Kind::Pointer:
+            applyPointer(p.pointer);
+            break;
+        case Pending::Kind::Key:
+            setKey(p.key, p.down, false);
+            break;
         case Pending::Kind::Text:
             if (textInput_) typed_ += p.text;
             break;
@@ -222,10 +283,12 @@ void InputSystem::apply(const Pending& p) {
 
 void InputSystem::applyPointer(const PointerEvent& e) {
     if (e.isMouse) mouse_ = e.position;
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.pointerId; });
+    auto it = std::find_if(touches_.begin(), touches_.end(),
+                           [&](const Touch& t) { return t.fingerId == e.pointerId; });
     switch (e.phase) {
         case PointerPhase::Down: {
-            if (it != touches_.end() && it->phase != TouchPhase::Ended && it->phase != TouchPhase::Canceled) {
+            if (it != touches_.end() && it->phase != TouchPhase::Ended &&
+                it->phase != TouchPhase::Canceled) {
                 // A second press without a release: end the old one first.
                 PointerEvent up{e.pointerId, PointerPhase::Cancel, it->position, it->isMouse};
                 if (sink_) sink_(up);
@@ -241,7 +304,9 @@ void InputSystem::applyPointer(const PointerEvent& e) {
             break;
         }
         case PointerPhase::Move:
-            if (it == touches_.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) return;
+            if (it == touches_.end() || it->phase == TouchPhase::Ended ||
+                it->phase == TouchPhase::Canceled)
+                return;
             it->deltaPosition += e.position - it->position;
             it->position = e.position;
             if (it->phase != TouchPhase::Began) it->phase = TouchPhase::Moved;
@@ -249,7 +314,9 @@ void InputSystem::applyPointer(const PointerEvent& e) {
             break;
         case PointerPhase::Up:
         case PointerPhase::Cancel:
-            if (it == touches_.end() || it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) return;
+            if (it == touches_.end() || it->phase == TouchPhase::Ended ||
+                it->phase == TouchPhase::Canceled)
+                return;
             it->deltaPosition += e.position - it->position;
             it->position = e.position;
             it->phase = e.phase == PointerPhase::Up ? TouchPhase::Ended : TouchPhase::Canceled;
@@ -314,7 +381,8 @@ void InputSystem::pollSdl() {
     const ScreenMetrics& m = Screen::metrics();
     auto pushPointer = [&](int id, PointerPhase ph, Vec2 pos, bool mouse) {
         // A burst of mouse motion without a button only needs its last position.
-        if (ph == PointerPhase::Hover && !pending_.empty() && pending_.back().kind == Pending::Kind::Pointer &&
+        if (ph == PointerPhase::Hover && !pending_.empty() &&
+            pending_.back().kind == Pending::Kind::Pointer &&
             pending_.back().pointer.phase == PointerPhase::Hover) {
             pending_.back().pointer.position = pos;
             return;
@@ -327,7 +395,9 @@ void InputSystem::pollSdl() {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: engine_.requestQuit(); break;
+            case SDL_QUIT:
+                engine_.requestQuit();
+                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     // Apply what came before, then let go of everything so no stick stays pushed.
@@ -363,14 +433,19 @@ void InputSystem::pollSdl() {
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT)
+                    break;
                 mouseHeld_ = true;
-                pushPointer(kMouseFingerId, PointerPhase::Down, m.windowToCanvas({float(ev.button.x), float(ev.button.y)}), true);
+                pushPointer(kMouseFingerId, PointerPhase::Down,
+                            m.windowToCanvas({float(ev.button.x), float(ev.button.y)}), true);
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+                if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT ||
+                    !mouseHeld_)
+                    break;
                 mouseHeld_ = false;
-                pushPointer(kMouseFingerId, PointerPhase::Up, m.windowToCanvas({float(ev.button.x), float(ev.button.y)}), true);
+                pushPointer(kMouseFingerId, PointerPhase::Up,
+                            m.windowToCanvas({float(ev.button.x), float(ev.button.y)}), true);
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -384,28 +459,34 @@ void InputSystem::pollSdl() {
                 bool down = ev.type == SDL_FINGERDOWN;
                 int id = fingerIdFor(ev.tfinger.touchId, ev.tfinger.fingerId, down);
                 if (id < 0) break;
-                PointerPhase ph = down ? PointerPhase::Down : ev.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move;
+                PointerPhase ph = down                      ? PointerPhase::Down
+                                  : ev.type == SDL_FINGERUP ? PointerPhase::Up
+                                                            : PointerPhase::Move;
                 pushPointer(id, ph, fingerPos(ev.tfinger.x, ev.tfinger.y), false);
-                if (ev.type == SDL_FINGERUP) fingerIds_.erase({ev.tfinger.touchId, ev.tfinger.fingerId});
+                if (ev.type == SDL_FINGERUP)
+                    fingerIds_.erase({ev.tfinger.touchId, ev.tfinger.fingerId});
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which)) {
                     pads_.push_back(c);
-                    Log::info(std::string("Gamepad connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+                    Log::info(std::string("Gamepad connected: ") +
+                              (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
                 }
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 for (auto it = pads_.begin(); it != pads_.end(); ++it) {
                     auto* c = static_cast<SDL_GameController*>(*it);
-                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == ev.cdevice.which) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) ==
+                        ev.cdevice.which) {
                         SDL_GameControllerClose(c);
                         pads_.erase(it);
                         break;
                     }
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (pads_.empty()) return;

@@ -28,11 +28,26 @@ namespace lapida {
 
 enum class Key : std::uint8_t {
     Unknown,
-    W, A, S, D,
-    Up, Down, Left, Right,
-    Space, Escape, Enter, Backspace, Delete, Tab,
-    Home, End,
-    F1, F3, F11, F12,
+    W,
+    A,
+    S,
+    D,
+    Up,
+    Down,
+    Left,
+    Right,
+    Space,
+    Escape,
+    Enter,
+    Backspace,
+    Delete,
+    Tab,
+    Home,
+    End,
+    F1,
+    F3,
+    F11,
+    F12,
     Count
 };
 
@@ -110,7 +125,7 @@ struct Input {
 
 /// The input service: polls SDL (when reading devices) and keeps the state `Input` reports.
 class InputSystem : public EngineSystem {
-public:
+  public:
     struct Options {
         /// Read the keyboard, mouse, touch screen and gamepads through SDL. Off headless: only
         /// injected input, so a run never depends on the machine it runs on.
@@ -134,7 +149,7 @@ public:
     /// Lifts every finger and key (focus lost, scene change).
     void releaseAll();
 
-private:
+  private:
     friend struct Input;
     struct Pending {
         enum class Kind { Pointer, Key, Text, Pad };

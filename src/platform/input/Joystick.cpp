@@ -120,7 +120,8 @@ void DynamicJoystick::handleInput(Vec2 offset, Vec2 radiusCanvas) {
     if (m > moveThreshold && m > 0) {
         // Drag the base along so the finger stays moveThreshold radii from its centre.
         Vec2 n = offset / m;
-        Vec2 d{n.x * (m - moveThreshold) * radiusCanvas.x, n.y * (m - moveThreshold) * radiusCanvas.y};
+        Vec2 d{n.x * (m - moveThreshold) * radiusCanvas.x,
+               n.y * (m - moveThreshold) * radiusCanvas.y};
         if (RectTransform* b = background.get()) b->moveByCanvas(d);
     }
     Joystick::handleInput(offset, radiusCanvas);

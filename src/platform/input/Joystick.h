@@ -22,7 +22,7 @@
 namespace lapida {
 
 class Joystick : public Component, public PointerHandler {
-public:
+  public:
     float handleRange = 1;
     float deadZone = 0;
     StickBinding binding = StickBinding::None;
@@ -49,7 +49,7 @@ public:
     /// The dead zone and the length cap applied to a raw direction.
     static Vec2 shape(Vec2 raw, float deadZone);
 
-protected:
+  protected:
     /// Turns the finger's offset (in base radii) into the direction; the dynamic stick moves its
     /// base here first.
     virtual void handleInput(Vec2 offset, Vec2 radiusCanvas);

@@ -16,7 +16,9 @@ void Animator::addState(std::string name, std::vector<std::string> frames, float
     states_[name] = State{std::move(frames), fps, loop};
 }
 
-bool Animator::hasState(std::string_view name) const { return states_.find(name) != states_.end(); }
+bool Animator::hasState(std::string_view name) const {
+    return states_.find(name) != states_.end();
+}
 
 bool Animator::getBool(std::string_view param) const {
     auto it = bools_.find(param);
@@ -79,7 +81,8 @@ void Animator::play(std::string_view state) {
 
 void Animator::setTrigger(std::string_view state) {
     if (!hasState(state)) {
-        Log::warning("Animator on \"" + gameObject().name() + "\": no state \"" + std::string(state) + "\"");
+        Log::warning("Animator on \"" + gameObject().name() + "\": no state \"" +
+                     std::string(state) + "\"");
         return;
     }
     std::string back = boundState();

@@ -17,10 +17,11 @@
 namespace lapida {
 
 class Animator : public Component {
-public:
+  public:
     float speed = 1;  ///< playback rate multiplier
 
-    void addState(std::string name, std::vector<std::string> frames, float fps = 10, bool loop = true);
+    void addState(std::string name, std::vector<std::string> frames, float fps = 10,
+                  bool loop = true);
     bool hasState(std::string_view name) const;
 
     void setBool(std::string_view param, bool value);
@@ -47,7 +48,7 @@ public:
     void start() override;
     void lateUpdate() override;
 
-private:
+  private:
     struct State {
         std::vector<std::string> frames;
         float fps = 10;

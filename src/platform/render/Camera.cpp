@@ -12,7 +12,9 @@ std::vector<Ref<Camera>>& Camera::registry() {
     return r;
 }
 
-void Camera::onEnable() { registry().push_back(Ref<Camera>(this)); }
+void Camera::onEnable() {
+    registry().push_back(Ref<Camera>(this));
+}
 
 void Camera::onDisable() {
     auto& r = registry();

@@ -13,11 +13,13 @@ namespace lapida {
 /// A world-space rectangle.
 struct WorldRect {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    bool overlaps(const WorldRect& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+    bool overlaps(const WorldRect& o) const {
+        return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+    }
 };
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 5;  ///< half the visible height, world units
     Color backgroundColor{0.06f, 0.06f, 0.08f, 1};
 
@@ -35,7 +37,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     static std::vector<Ref<Camera>>& registry();
 };
 

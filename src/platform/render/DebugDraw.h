@@ -11,7 +11,7 @@ namespace lapida {
 class Painter;
 
 class DebugDraw {
-public:
+  public:
     DebugDraw(Painter& painter, const Camera& camera);
 
     void line(Vec2 a, Vec2 b, Color c, float widthPixels = 1.5f);
@@ -25,7 +25,7 @@ public:
     const WorldRect& view() const { return view_; }
     Vec2 toPixel(Vec2 world) const;
 
-private:
+  private:
     Painter& painter_;
     WorldRect view_;
     float k_;

@@ -14,10 +14,14 @@ constexpr std::size_t kMaxOpenFonts = 48;
 
 const char* fileFor(FontStyle s) {
     switch (s) {
-        case FontStyle::Normal: return "DejaVuSans.ttf";
-        case FontStyle::Bold: return "DejaVuSans-Bold.ttf";
-        case FontStyle::Italic: return "DejaVuSans-Oblique.ttf";
-        case FontStyle::BoldItalic: return "DejaVuSans-BoldOblique.ttf";
+        case FontStyle::Normal:
+            return "DejaVuSans.ttf";
+        case FontStyle::Bold:
+            return "DejaVuSans-Bold.ttf";
+        case FontStyle::Italic:
+            return "DejaVuSans-Oblique.ttf";
+        case FontStyle::BoldItalic:
+            return "DejaVuSans-BoldOblique.ttf";
     }
     return "DejaVuSans.ttf";
 }
@@ -44,7 +48,8 @@ Fonts::~Fonts() {
 }
 
 std::string Fonts::fontDir() {
-    for (const char* d : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"})
+    for (const char* d :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"})
         if (std::filesystem::exists(std::filesystem::path(d) / "DejaVuSans.ttf")) return d;
     return "/usr/share/fonts/truetype/dejavu";
 }
@@ -72,12 +77,15 @@ TTF_Font* Fonts::font(FontStyle style, int pixelSize) {
         int s = static_cast<int>(style);
         if (!warnedMissing_[s]) {
             warnedMissing_[s] = true;
-            Log::error("Text: couldn't open the font " + path + " (" + TTF_GetError() + "); install fonts-dejavu-core");
+            Log::error("Text: couldn't open the font " + path + " (" + TTF_GetError() +
+                       "); install fonts-dejavu-core");
         }
         return nullptr;
     }
     if (open_.size() >= kMaxOpenFonts) {
-        auto old = std::min_element(open_.begin(), open_.end(), [](const Open& a, const Open& b) { return a.lastUse < b.lastUse; });
+        auto old = std::min_element(open_.begin(), open_.end(), [](const Open& a, const Open& b) {
+            return a.lastUse < b.lastUse;
+        });
         TTF_CloseFont(old->font);
         open_.erase(old);
     }
@@ -90,7 +98,8 @@ int Fonts::lineHeight(FontStyle style, int pixelSize) {
     return f ? TTF_FontLineSkip(f) : pixelSize;
 }
 
-std::vector<std::string> Fonts::breakLines(std::string_view text, FontStyle style, int pixelSize, int wrapWidth) {
+std::vector<std::string> Fonts::breakLines(std::string_view text, FontStyle style, int pixelSize,
+                                           int wrapWidth) {
     std::vector<std::string> lines;
     TTF_Font* f = font(style, pixelSize);
     auto width = [&](const std::string& s) {
@@ -101,7 +110,8 @@ std::vector<std::string> Fonts::breakLines(std::string_view text, FontStyle styl
     std::size_t start = 0;
     while (true) {
         std::size_t nl = text.find('\n', start);
-        std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (wrapWidth <= 0 || !f) {
             lines.emplace_back(para);
         } else {
@@ -110,7 +120,8 @@ std::vector<std::string> Fonts::breakLines(std::string_view text, FontStyle styl
             std::size_t i = 0;
             while (i < para.size()) {
                 std::size_t sp = para.find(' ', i);
-                std::string word(para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i));
+                std::string word(
+                    para.substr(i, sp == std::string_view::npos ? std::string_view::npos : sp - i));
                 std::string candidate = line.empty() ? word : line + " " + word;
                 if (width(candidate) <= wrapWidth) {
                     line = std::move(candidate);
@@ -124,7 +135,8 @@ std::vector<std::string> Fonts::breakLines(std::string_view text, FontStyle styl
                     }
                     std::string piece;
                     for (std::size_t k = 0; k < word.size();) {
-                        std::size_t n = std::min(utf8Len(static_cast<unsigned char>(word[k])), word.size() - k);
+                        std::size_t n =
+                            std::min(utf8Len(static_cast<unsigned char>(word[k])), word.size() - k);
                         std::string next = piece + word.substr(k, n);
                         if (!piece.empty() && width(next) > wrapWidth) {
                             lines.push_back(std::move(piece));
@@ -158,7 +170,8 @@ Vec2 Fonts::measure(const TextLayoutKey& key) {
         if (!l.empty()) TTF_SizeUTF8(f, l.c_str(), &w, &h);
         widest = std::max(widest, w);
     }
-    return {static_cast<float>(widest), static_cast<float>(TTF_FontLineSkip(f) * static_cast<int>(lines.size()))};
+    return {static_cast<float>(widest),
+            static_cast<float>(TTF_FontLineSkip(f) * static_cast<int>(lines.size()))};
 }
 
 }  // namespace lapida

@@ -15,15 +15,25 @@ enum class FontStyle { Normal, Bold, Italic, BoldItalic };
 
 /// Where a text block sits inside its rectangle.
 enum class TextAlign {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
 };
 
 /// 0 left, 1 centre, 2 right.
-inline int horizontalPart(TextAlign a) { return static_cast<int>(a) % 3; }
+inline int horizontalPart(TextAlign a) {
+    return static_cast<int>(a) % 3;
+}
 /// 0 top, 1 middle, 2 bottom.
-inline int verticalPart(TextAlign a) { return static_cast<int>(a) / 3; }
+inline int verticalPart(TextAlign a) {
+    return static_cast<int>(a) / 3;
+}
 
 /// A text as it will be drawn: everything that changes its pixels except colour.
 struct TextLayoutKey {
@@ -37,7 +47,7 @@ struct TextLayoutKey {
 };
 
 class Fonts {
-public:
+  public:
     static Fonts& shared();
     ~Fonts();
 
@@ -46,14 +56,15 @@ public:
     TTF_Font* font(FontStyle style, int pixelSize);
     /// Lines after breaking at '\n' and, with wrapWidth > 0, between words (a word longer than
     /// the width is split between characters).
-    std::vector<std::string> breakLines(std::string_view text, FontStyle style, int pixelSize, int wrapWidth);
+    std::vector<std::string> breakLines(std::string_view text, FontStyle style, int pixelSize,
+                                        int wrapWidth);
     /// Size in pixels of the block of lines (widest line x lines * line height).
     Vec2 measure(const TextLayoutKey& key);
     int lineHeight(FontStyle style, int pixelSize);
     /// The folder the font files are read from.
     static std::string fontDir();
 
-private:
+  private:
     Fonts() = default;
     struct Open {
         FontStyle style;

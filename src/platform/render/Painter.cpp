@@ -7,15 +7,19 @@
 
 namespace lapida {
 
-Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts, const ScreenMetrics& screen)
+Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
+                 const ScreenMetrics& screen)
     : renderer_(renderer), atlas_(atlas), texts_(texts), screen_(screen) {
     verts_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-Painter::~Painter() { flush(); }
+Painter::~Painter() {
+    flush();
+}
 
 void Painter::use(SDL_Texture* t) {
     if (t != texture_) {
@@ -32,7 +36,8 @@ void Painter::copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
     const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
-    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0, 0};
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)), 0,
+                 0};
     src.w = std::max(1, static_cast<int>(std::lround(u1 * tw)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(v1 * th)) - src.y);
     int flip = SDL_FLIP_NONE;
@@ -46,11 +51,14 @@ void Painter::copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_
     if (std::fabs(e1.y) < 1e-3f && std::fabs(e2.x) < 1e-3f && e1.x > 0) {
         // Upright: snap the edges, not the size, so neighbouring tiles meet without a gap (SDL
         // truncates position and size separately).
-        const float x0 = std::round(std::min(p[0].x, p[2].x)), x1 = std::round(std::max(p[0].x, p[2].x));
-        const float y0 = std::round(std::min(p[0].y, p[2].y)), y1 = std::round(std::max(p[0].y, p[2].y));
+        const float x0 = std::round(std::min(p[0].x, p[2].x)),
+                    x1 = std::round(std::max(p[0].x, p[2].x));
+        const float y0 = std::round(std::min(p[0].y, p[2].y)),
+                    y1 = std::round(std::max(p[0].y, p[2].y));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
     } else {
         const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
         SDL_RenderCopyExF(renderer_, t, &src, &dst, std::atan2(e1.y, e1.x) * kRad2Deg, nullptr,
@@ -76,27 +84,30 @@ void Painter::push(const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col) {
 void Painter::flush() {
     if (indices_.empty()) return;
     if (renderer_)
-        SDL_RenderGeometry(renderer_, texture_, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(renderer_, texture_, verts_.data(), static_cast<int>(verts_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
     ++stats.batches;
     verts_.clear();
     indices_.clear();
 }
 
-void Painter::quad(const SpriteFrame& f, const Vec2 (&corners)[4], Color c, float fu0, float fv0, float fu1, float fv1) {
+void Painter::quad(const SpriteFrame& f, const Vec2 (&corners)[4], Color c, float fu0, float fv0,
+                   float fu1, float fv1) {
     if (c.a <= 0.0f) return;
     SDL_Texture* t = atlas_.page(f.page);
     if (!t) return;
     use(t);
     const float du = f.u1 - f.u0, dv = f.v1 - f.v0;
-    const float u0 = f.u0 + du * fu0, u1 = f.u0 + du * fu1, v0 = f.v0 + dv * fv0, v1 = f.v0 + dv * fv1;
+    const float u0 = f.u0 + du * fu0, u1 = f.u0 + du * fu1, v0 = f.v0 + dv * fv0,
+                v1 = f.v0 + dv * fv1;
     const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     push(corners, uv, toSdl(c));
 }
 
 void Painter::sprite(const SpriteFrame& f, const PixelRect& r, Color c, bool flipX, bool flipY) {
     const Vec2 p[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
-    quad(f, p, c, flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? 0.0f : 1.0f, flipY ? 0.0f : 1.0f);
+    quad(f, p, c, flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? 0.0f : 1.0f,
+         flipY ? 0.0f : 1.0f);
 }
 
 void Painter::sliced(const SpriteFrame& f, const PixelRect& r, float border, Color c) {
@@ -116,7 +127,8 @@ void Painter::sliced(const SpriteFrame& f, const PixelRect& r, float border, Col
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-            const Vec2 p[4] = {{xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
+            const Vec2 p[4] = {
+                {xs[i], ys[j]}, {xs[i + 1], ys[j]}, {xs[i + 1], ys[j + 1]}, {xs[i], ys[j + 1]}};
             quad(f, p, c, us[i], vs[j], us[i + 1], vs[j + 1]);
         }
 }
@@ -147,7 +159,8 @@ void Painter::line(Vec2 a, Vec2 b, float width, Color c) {
     quad(atlas_.white(), p, c, 0.25f, 0.25f, 0.75f, 0.75f);
 }
 
-PixelRect Painter::text(const TextLayoutKey& key, const PixelRect& r, TextAlign align, Color c, Vec2 stretch) {
+PixelRect Painter::text(const TextLayoutKey& key, const PixelRect& r, TextAlign align, Color c,
+                        Vec2 stretch) {
     if (c.a <= 0.0f) return {};
     const TextTexture* t = texts_.get(key);
     if (!t) return {};

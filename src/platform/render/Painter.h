@@ -4,10 +4,10 @@
 // renderer each quad goes out as one SDL_RenderCopyEx instead: its blitter rotates and scales a
 // rectangle several times faster than it rasterises two triangles. World and interface layers
 // draw through it; it never reads game objects.
+#include <SDL.h>
+
 #include <string_view>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/engine/Math.h"
 #include "platform/render/Fonts.h"
@@ -19,16 +19,17 @@ namespace lapida {
 class TextCache;
 
 struct DrawStats {
-    int sprites = 0;   ///< world sprites drawn
-    int culled = 0;    ///< world sprites skipped as off-screen
-    int quads = 0;     ///< textured quads of every kind
-    int batches = 0;   ///< geometry submissions
-    int texts = 0;     ///< text blocks drawn
+    int sprites = 0;  ///< world sprites drawn
+    int culled = 0;   ///< world sprites skipped as off-screen
+    int quads = 0;    ///< textured quads of every kind
+    int batches = 0;  ///< geometry submissions
+    int texts = 0;    ///< text blocks drawn
 };
 
 class Painter {
-public:
-    Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts, const ScreenMetrics& screen);
+  public:
+    Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
+            const ScreenMetrics& screen);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -40,9 +41,10 @@ public:
 
     /// A quad with corners in pixels (top-left, top-right, bottom-right, bottom-left of the
     /// image) showing the part (fu0, fv0)-(fu1, fv1) of the sprite, as fractions of it.
-    void quad(const SpriteFrame& f, const Vec2 (&corners)[4], Color c, float fu0 = 0, float fv0 = 0, float fu1 = 1,
-              float fv1 = 1);
-    void sprite(const SpriteFrame& f, const PixelRect& r, Color c, bool flipX = false, bool flipY = false);
+    void quad(const SpriteFrame& f, const Vec2 (&corners)[4], Color c, float fu0 = 0, float fv0 = 0,
+              float fu1 = 1, float fv1 = 1);
+    void sprite(const SpriteFrame& f, const PixelRect& r, Color c, bool flipX = false,
+                bool flipY = false);
     /// Nine-slice: corners keep `border` pixels on screen (shrunk when the rect is smaller),
     /// edges and centre stretch.
     void sliced(const SpriteFrame& f, const PixelRect& r, float border, Color c);
@@ -50,7 +52,8 @@ public:
     void line(Vec2 a, Vec2 b, float width, Color c);
 
     /// A block of text placed inside `r` by `align`, scaled by `stretch`; returns where it went.
-    PixelRect text(const TextLayoutKey& key, const PixelRect& r, TextAlign align, Color c, Vec2 stretch = {1, 1});
+    PixelRect text(const TextLayoutKey& key, const PixelRect& r, TextAlign align, Color c,
+                   Vec2 stretch = {1, 1});
 
     /// Clips what follows to `r` (nullptr: no clipping).
     void setClip(const PixelRect* r);
@@ -59,7 +62,7 @@ public:
 
     DrawStats stats;
 
-private:
+  private:
     void use(SDL_Texture* t);
     void push(const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col);
     void copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color col);
@@ -78,16 +81,21 @@ private:
 /// it sample the nearest pixel.
 inline SDL_ScaleMode scaleModeFor(SDL_Renderer* r) {
     SDL_RendererInfo info{};
-    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) return SDL_ScaleModeNearest;
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        return SDL_ScaleModeNearest;
     return SDL_ScaleModeLinear;
 }
 
 inline SDL_Color toSdl(Color c) {
-    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto b = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
 /// Component-wise product (a tint applied to a colour).
-inline Color multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+inline Color multiply(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 }  // namespace lapida

@@ -6,7 +6,7 @@ namespace lapida {
 class Painter;
 
 class RenderLayer {
-public:
+  public:
     virtual ~RenderLayer() = default;
     virtual void drawLayer(Painter& painter) = 0;
 };

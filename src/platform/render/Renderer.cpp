@@ -21,7 +21,8 @@ namespace {
 Renderer* gRenderer = nullptr;
 
 double msSince(std::uint64_t t0) {
-    return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 struct Item {
@@ -37,14 +38,18 @@ struct Item {
 // ---------------------------------------------------------------- debug shapes
 
 DebugDraw::DebugDraw(Painter& painter, const Camera& camera)
-    : painter_(painter), view_(camera.viewRect()), k_(painter.screen().viewport.h / std::max(1e-6f, view_.maxY - view_.minY)) {}
+    : painter_(painter),
+      view_(camera.viewRect()),
+      k_(painter.screen().viewport.h / std::max(1e-6f, view_.maxY - view_.minY)) {}
 
 Vec2 DebugDraw::toPixel(Vec2 w) const {
     const PixelRect& vp = painter_.screen().viewport;
     return {vp.x + (w.x - view_.minX) * k_, vp.y + (view_.maxY - w.y) * k_};
 }
 
-void DebugDraw::line(Vec2 a, Vec2 b, Color c, float width) { painter_.line(toPixel(a), toPixel(b), width, c); }
+void DebugDraw::line(Vec2 a, Vec2 b, Color c, float width) {
+    painter_.line(toPixel(a), toPixel(b), width, c);
+}
 
 void DebugDraw::rect(const WorldRect& r, Color c, float width) {
     line({r.minX, r.minY}, {r.maxX, r.minY}, c, width);
@@ -67,14 +72,16 @@ void DebugDraw::circle(Vec2 o, float radius, Color c, int segments) {
 }
 
 void DebugDraw::text(Vec2 at, const std::string& s, Color c) {
-    TextLayoutKey key{s, FontStyle::Normal, std::max(8, static_cast<int>(std::lround(14 * painter_.screen().scale)))};
+    TextLayoutKey key{s, FontStyle::Normal,
+                      std::max(8, static_cast<int>(std::lround(14 * painter_.screen().scale)))};
     Vec2 p = toPixel(at);
     painter_.text(key, {p.x, p.y, 0, 0}, TextAlign::UpperLeft, c);
 }
 
 // ---------------------------------------------------------------- renderer
 
-Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), options_(std::move(options)) {
+Renderer::Renderer(Engine& engine, RendererOptions options)
+    : engine_(engine), options_(std::move(options)) {
     gRenderer = this;
     if (options_.headless) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
@@ -104,7 +111,8 @@ Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), o
             h = static_cast<int>(h * k);
         }
     }
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
         error_ = std::string("couldn't open a window: ") + SDL_GetError();
         Log::error("Renderer: " + error_);
@@ -116,7 +124,9 @@ Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), o
     if (!software) {
         Uint32 rf = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, rf);
-        if (!renderer_) Log::warning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        if (!renderer_)
+            Log::warning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
+                         "); drawing in software");
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -131,9 +141,11 @@ Renderer::Renderer(Engine& engine, RendererOptions options) : engine_(engine), o
     SDL_GetRendererInfo(renderer_, &info);
     const char* driver = SDL_GetCurrentVideoDriver();
     const ScreenMetrics& m = Screen::metrics();
-    Log::info(std::string("Video: ") + (driver ? driver : "?") + ", renderer " + (info.name ? info.name : "?") + ", " +
-              std::to_string(m.outputWidth) + "x" + std::to_string(m.outputHeight) + " pixels");
-    if (!options_.headless && driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
+    Log::info(std::string("Video: ") + (driver ? driver : "?") + ", renderer " +
+              (info.name ? info.name : "?") + ", " + std::to_string(m.outputWidth) + "x" +
+              std::to_string(m.outputHeight) + " pixels");
+    if (!options_.headless && driver &&
+        (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
         Log::warning("Renderer: no display found; the window is not visible");
 }
 
@@ -147,7 +159,9 @@ Renderer::~Renderer() {
     Screen::reset();
 }
 
-Renderer* Renderer::current() { return gRenderer; }
+Renderer* Renderer::current() {
+    return gRenderer;
+}
 
 void Renderer::setSpriteProvider(SpriteProvider provider) {
     provider_ = std::move(provider);
@@ -172,7 +186,8 @@ void Renderer::ensureSprites() {
 void Renderer::addLayer(RenderLayer* layer, int order) {
     removeLayer(layer);
     layers_.push_back({layer, order});
-    std::stable_sort(layers_.begin(), layers_.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
+    std::stable_sort(layers_.begin(), layers_.end(),
+                     [](const Layer& a, const Layer& b) { return a.order < b.order; });
 }
 
 void Renderer::removeLayer(RenderLayer* layer) {
@@ -240,7 +255,8 @@ void Renderer::drawFrame() {
         Painter p(renderer_, atlas_, *texts_, m);
         Camera* cam = Camera::main();
         SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
-        const bool bars = m.viewport.x > 0 || m.viewport.y > 0 || m.viewport.w < m.outputWidth || m.viewport.h < m.outputHeight;
+        const bool bars = m.viewport.x > 0 || m.viewport.y > 0 || m.viewport.w < m.outputWidth ||
+                          m.viewport.h < m.outputHeight;
         // Black bars, the camera's background inside them.
         SDL_SetRenderDrawColor(renderer_, bars ? 0 : bg.r, bars ? 0 : bg.g, bars ? 0 : bg.b, 255);
         SDL_RenderClear(renderer_);
@@ -267,7 +283,9 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
     const ScreenMetrics& m = p.screen();
     const WorldRect view = cam.viewRect();
     const float k = m.viewport.h / (view.maxY - view.minY);  // pixels per world unit
-    auto toPx = [&](Vec2 w) { return Vec2{m.viewport.x + (w.x - view.minX) * k, m.viewport.y + (view.maxY - w.y) * k}; };
+    auto toPx = [&](Vec2 w) {
+        return Vec2{m.viewport.x + (w.x - view.minX) * k, m.viewport.y + (view.maxY - w.y) * k};
+    };
 
     std::vector<Item> items;
     std::vector<SpriteRenderer*> all = SpriteRenderer::enabledRenderers();
@@ -283,8 +301,8 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
             sr->cachedIndex = i;
             sr->cachedGeneration = atlas_.generation();
         }
-        items.push_back({sr, &atlas_.frame(sr->cachedIndex), sr->sortingOrder(), sr->transform().position().z,
-                         sr->gameObject().id()});
+        items.push_back({sr, &atlas_.frame(sr->cachedIndex), sr->sortingOrder(),
+                         sr->transform().position().z, sr->gameObject().id()});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
@@ -309,7 +327,8 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
             float x = lx * sc.x, y = ly * sc.y;
             return Vec2{pos.x + x * c - y * s, pos.y + x * s + y * c};
         };
-        const Vec2 w4[4] = {world(left, top), world(right, top), world(right, bottom), world(left, bottom)};
+        const Vec2 w4[4] = {world(left, top), world(right, top), world(right, bottom),
+                            world(left, bottom)};
         WorldRect box{w4[0].x, w4[0].y, w4[0].x, w4[0].y};
         for (const Vec2& v : w4) {
             box.minX = std::min(box.minX, v.x);
@@ -326,7 +345,8 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
         const bool fx = sr.flipX(), fy = sr.flipY();
         if (!sr.tiled() || natural.x <= 0 || natural.y <= 0) {
             const Vec2 px[4] = {toPx(w4[0]), toPx(w4[1]), toPx(w4[2]), toPx(w4[3])};
-            p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 0.0f : 1.0f, fy ? 0.0f : 1.0f);
+            p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 0.0f : 1.0f,
+                   fy ? 0.0f : 1.0f);
             continue;
         }
         // Tiled: whole tiles from the top-left corner, the last row and column cut to fit.
@@ -338,13 +358,17 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
             for (int i = 0; i < nx; ++i) {
                 const float x0 = left + i * natural.x;
                 const float wUsed = std::min(natural.x, right - x0);
-                const Vec2 q[4] = {world(x0, y0), world(x0 + wUsed, y0), world(x0 + wUsed, y0 - hUsed), world(x0, y0 - hUsed)};
-                float qminX = std::min({q[0].x, q[1].x, q[2].x, q[3].x}), qmaxX = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
-                float qminY = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), qmaxY = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+                const Vec2 q[4] = {world(x0, y0), world(x0 + wUsed, y0),
+                                   world(x0 + wUsed, y0 - hUsed), world(x0, y0 - hUsed)};
+                float qminX = std::min({q[0].x, q[1].x, q[2].x, q[3].x}),
+                      qmaxX = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
+                float qminY = std::min({q[0].y, q[1].y, q[2].y, q[3].y}),
+                      qmaxY = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
                 if (!WorldRect{qminX, qminY, qmaxX, qmaxY}.overlaps(view)) continue;
                 const Vec2 px[4] = {toPx(q[0]), toPx(q[1]), toPx(q[2]), toPx(q[3])};
                 const float fu = wUsed / natural.x, fv = hUsed / natural.y;
-                p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 1.0f - fu : fu, fy ? 1.0f - fv : fv);
+                p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 1.0f - fu : fu,
+                       fy ? 1.0f - fv : fv);
             }
         }
     }
@@ -358,15 +382,20 @@ void Renderer::drawOverlay(Painter& p, const Camera* cam) {
     const ScreenMetrics& m = p.screen();
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "frame %.2f ms (%.0f fps)  draw %.2f ms\nobjects %zu  sprites %d drawn, %d culled\nquads %d  batches %d  "
+                  "frame %.2f ms (%.0f fps)  draw %.2f ms\nobjects %zu  sprites %d drawn, %d "
+                  "culled\nquads %d  batches %d  "
                   "texts %d  cached texts %zu",
-                  frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, drawMs_, engine_.objectCount(), stats_.sprites,
-                  stats_.culled, stats_.quads, stats_.batches, stats_.texts, texts_->size());
-    TextLayoutKey key{buf, FontStyle::Normal, std::max(8, static_cast<int>(std::lround(15 * m.scale)))};
+                  frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, drawMs_, engine_.objectCount(),
+                  stats_.sprites, stats_.culled, stats_.quads, stats_.batches, stats_.texts,
+                  texts_->size());
+    TextLayoutKey key{buf, FontStyle::Normal,
+                      std::max(8, static_cast<int>(std::lround(15 * m.scale)))};
     Vec2 size = Fonts::shared().measure(key);
-    PixelRect box{m.viewport.x + 6 * m.scale, m.viewport.y + 6 * m.scale, size.x + 12 * m.scale, size.y + 8 * m.scale};
+    PixelRect box{m.viewport.x + 6 * m.scale, m.viewport.y + 6 * m.scale, size.x + 12 * m.scale,
+                  size.y + 8 * m.scale};
     p.fill(box, {0, 0, 0, 0.6f});
-    p.text(key, {box.x + 6 * m.scale, box.y + 4 * m.scale, size.x, size.y}, TextAlign::UpperLeft, {0.7f, 1, 0.7f, 1});
+    p.text(key, {box.x + 6 * m.scale, box.y + 4 * m.scale, size.x, size.y}, TextAlign::UpperLeft,
+           {0.7f, 1, 0.7f, 1});
 }
 
 bool Renderer::capture(std::vector<std::uint8_t>& rgba, int& width, int& height) {
@@ -388,10 +417,12 @@ bool Renderer::saveScreenshot(const std::filesystem::path& file) {
     std::vector<std::uint8_t> px;
     int w = 0, h = 0;
     if (!capture(px, w, h)) {
-        Log::error("Screenshot not saved: " + (error_.empty() ? std::string("no picture") : error_));
+        Log::error("Screenshot not saved: " +
+                   (error_.empty() ? std::string("no picture") : error_));
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {
         Log::error(std::string("Screenshot not saved: ") + SDL_GetError());
         return false;

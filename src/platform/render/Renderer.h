@@ -42,7 +42,7 @@ struct RendererOptions {
 };
 
 class Renderer : public EngineSystem {
-public:
+  public:
     explicit Renderer(Engine& engine, RendererOptions options = {});
     ~Renderer() override;
     Renderer(const Renderer&) = delete;
@@ -90,7 +90,7 @@ public:
     SDL_Renderer* sdlRenderer() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
-private:
+  private:
     void ensureSprites();
     void updateMetrics();
     void drawWorld(Painter& p, const Camera& cam);

@@ -31,12 +31,19 @@ Vec2 ScreenMetrics::pixelToCanvas(Vec2 p) const {
 }
 
 Vec2 ScreenMetrics::windowToCanvas(Vec2 pt) const {
-    Vec2 px{pt.x * outputWidth / static_cast<float>(windowWidth), pt.y * outputHeight / static_cast<float>(windowHeight)};
+    Vec2 px{pt.x * outputWidth / static_cast<float>(windowWidth),
+            pt.y * outputHeight / static_cast<float>(windowHeight)};
     return pixelToCanvas(px);
 }
 
-const ScreenMetrics& Screen::metrics() { return gMetrics; }
-void Screen::setMetrics(const ScreenMetrics& m) { gMetrics = m; }
-void Screen::reset() { gMetrics = ScreenMetrics{}; }
+const ScreenMetrics& Screen::metrics() {
+    return gMetrics;
+}
+void Screen::setMetrics(const ScreenMetrics& m) {
+    gMetrics = m;
+}
+void Screen::reset() {
+    gMetrics = ScreenMetrics{};
+}
 
 }  // namespace lapida

@@ -26,12 +26,13 @@ struct PixelRect {
 };
 
 struct ScreenMetrics {
-    int outputWidth = static_cast<int>(kReferenceWidth);   ///< drawable pixels
+    int outputWidth = static_cast<int>(kReferenceWidth);  ///< drawable pixels
     int outputHeight = static_cast<int>(kReferenceHeight);
-    int windowWidth = static_cast<int>(kReferenceWidth);   ///< window points
+    int windowWidth = static_cast<int>(kReferenceWidth);  ///< window points
     int windowHeight = static_cast<int>(kReferenceHeight);
-    PixelRect viewport{0, 0, kReferenceWidth, kReferenceHeight};  ///< the reference canvas, in pixels
-    float scale = 1;  ///< pixels per canvas unit
+    PixelRect viewport{0, 0, kReferenceWidth,
+                       kReferenceHeight};  ///< the reference canvas, in pixels
+    float scale = 1;                       ///< pixels per canvas unit
 
     /// The letterboxed layout for a drawable of outW x outH pixels in a window of winW x winH
     /// points. Sizes below one pixel are treated as one.

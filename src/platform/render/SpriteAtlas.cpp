@@ -41,7 +41,8 @@ std::vector<std::uint8_t> bleed(const SpriteSource& s) {
     std::vector<std::uint8_t> px = s.rgba;
     const int w = s.width, h = s.height;
     std::vector<char> known(static_cast<std::size_t>(w * h));
-    for (int i = 0; i < w * h; ++i) known[static_cast<std::size_t>(i)] = px[static_cast<std::size_t>(i * 4 + 3)] > 0;
+    for (int i = 0; i < w * h; ++i)
+        known[static_cast<std::size_t>(i)] = px[static_cast<std::size_t>(i * 4 + 3)] > 0;
     for (int pass = 0; pass < 3; ++pass) {
         std::vector<char> next = known;
         for (int y = 0; y < h; ++y)
@@ -73,7 +74,9 @@ std::vector<std::uint8_t> bleed(const SpriteSource& s) {
 
 }  // namespace
 
-SpriteAtlas::~SpriteAtlas() { release(); }
+SpriteAtlas::~SpriteAtlas() {
+    release();
+}
 
 void SpriteAtlas::release() {
     for (SDL_Texture* t : pages_) SDL_DestroyTexture(t);
@@ -97,7 +100,8 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
     all.push_back(solid(kWhite, 4, 4, false));
     all.push_back(solid(kMissing, 32, 32, true));
     for (const SpriteSource& s : sources_) {
-        if (s.width <= 0 || s.height <= 0 || s.rgba.size() < static_cast<std::size_t>(s.width * s.height * 4)) {
+        if (s.width <= 0 || s.height <= 0 ||
+            s.rgba.size() < static_cast<std::size_t>(s.width * s.height * 4)) {
             Log::warning("Sprite \"" + s.name + "\" has no pixels; skipped");
             continue;
         }
@@ -118,7 +122,8 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
     // Shelf packing, tallest first.
     std::vector<std::size_t> order(all.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return all[a].height > all[b].height; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return all[a].height > all[b].height; });
     struct Place {
         int page, x, y;
     };
@@ -145,13 +150,16 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
         places[k] = {page, cx, cy};
         cx += w;
         shelf = std::max(shelf, h);
-        pageSizes[static_cast<std::size_t>(page)].first = std::max(pageSizes[static_cast<std::size_t>(page)].first, cx);
-        pageSizes[static_cast<std::size_t>(page)].second = std::max(pageSizes[static_cast<std::size_t>(page)].second, cy + h);
+        pageSizes[static_cast<std::size_t>(page)].first =
+            std::max(pageSizes[static_cast<std::size_t>(page)].first, cx);
+        pageSizes[static_cast<std::size_t>(page)].second =
+            std::max(pageSizes[static_cast<std::size_t>(page)].second, cy + h);
     }
 
     std::vector<SDL_Surface*> surfaces;
     for (auto [w, h] : pageSizes) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
         if (!s) {
             Log::error(std::string("Sprites: couldn't make a texture page: ") + SDL_GetError());
             for (SDL_Surface* d : surfaces) SDL_FreeSurface(d);
@@ -179,12 +187,15 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
         auto* rows = static_cast<std::uint8_t*>(s->pixels);
         for (int y = -kPad; y < src.height + kPad; ++y) {
             int sy = std::clamp(y, 0, src.height - 1);
-            auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::ptrdiff_t>(oy + y) * s->pitch);
+            auto* row = reinterpret_cast<std::uint32_t*>(
+                rows + static_cast<std::ptrdiff_t>(oy + y) * s->pitch);
             for (int x = -kPad; x < src.width + kPad; ++x) {
                 int sx = std::clamp(x, 0, src.width - 1);
                 const std::uint8_t* p = &px[static_cast<std::size_t>((sy * src.width + sx) * 4)];
-                // The border copies the edge colour; it stays transparent unless the edge is opaque.
-                row[ox + x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+                // The border copies the edge colour; it stays transparent unless the edge is
+                // opaque.
+                row[ox + x] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) |
+                              (std::uint32_t{p[1]} << 8) | p[2];
             }
         }
         f.page = places[k].page;
@@ -202,7 +213,9 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
         SDL_Texture* t = renderer ? SDL_CreateTextureFromSurface(renderer, s) : nullptr;
         SDL_FreeSurface(s);
         if (!t) {
-            if (renderer) Log::error(std::string("Sprites: couldn't upload a texture page: ") + SDL_GetError());
+            if (renderer)
+                Log::error(std::string("Sprites: couldn't upload a texture page: ") +
+                           SDL_GetError());
             ok = false;
             pages_.push_back(nullptr);
             continue;
@@ -217,7 +230,9 @@ bool SpriteAtlas::build(SDL_Renderer* renderer) {
 
 int SpriteAtlas::indexOf(std::string_view name) const {
     auto it = index_.find(name);
-    return it == index_.end() || frames_[static_cast<std::size_t>(it->second)].page < 0 ? -1 : it->second;
+    return it == index_.end() || frames_[static_cast<std::size_t>(it->second)].page < 0
+               ? -1
+               : it->second;
 }
 
 const SpriteFrame* SpriteAtlas::find(std::string_view name) const {

@@ -48,7 +48,7 @@ struct SpriteFrame {
 };
 
 class SpriteAtlas {
-public:
+  public:
     SpriteAtlas() = default;
     ~SpriteAtlas();
     SpriteAtlas(const SpriteAtlas&) = delete;
@@ -74,14 +74,18 @@ public:
     /// Bumped by every build: cached indices from an older generation are stale.
     int generation() const { return generation_; }
 
-    SDL_Texture* page(int i) const { return i >= 0 && i < static_cast<int>(pages_.size()) ? pages_[i] : nullptr; }
+    SDL_Texture* page(int i) const {
+        return i >= 0 && i < static_cast<int>(pages_.size()) ? pages_[i] : nullptr;
+    }
     int pageCount() const { return static_cast<int>(pages_.size()); }
     std::size_t size() const { return frames_.size(); }
 
-private:
+  private:
     struct StrHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::vector<SpriteSource> sources_;
     std::vector<SpriteFrame> frames_;

@@ -16,7 +16,9 @@ void SpriteRenderer::setSprite(std::string name) {
     cachedIndex = -1;
 }
 
-void SpriteRenderer::onEnable() { registry().push_back(Ref<SpriteRenderer>(this)); }
+void SpriteRenderer::onEnable() {
+    registry().push_back(Ref<SpriteRenderer>(this));
+}
 
 void SpriteRenderer::onDisable() {
     auto& r = registry();

@@ -17,9 +17,10 @@
 namespace lapida {
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpriteRenderer() = default;
-    explicit SpriteRenderer(std::string sprite, int sortingOrder = 0) : sprite_(std::move(sprite)), order_(sortingOrder) {}
+    explicit SpriteRenderer(std::string sprite, int sortingOrder = 0)
+        : sprite_(std::move(sprite)), order_(sortingOrder) {}
 
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string name);
@@ -46,7 +47,7 @@ public:
     int cachedIndex = -1;
     int cachedGeneration = -1;
 
-private:
+  private:
     std::string sprite_;
     Color color_ = Color::white();
     bool flipX_ = false, flipY_ = false, tiled_ = false;

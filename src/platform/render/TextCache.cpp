@@ -25,7 +25,9 @@ std::size_t TextCache::KeyHash::operator()(const TextLayoutKey& k) const {
     return h;
 }
 
-TextCache::~TextCache() { clear(); }
+TextCache::~TextCache() {
+    clear();
+}
 
 void TextCache::clear() {
     for (auto& [k, e] : entries_)
@@ -59,14 +61,17 @@ const TextTexture* TextCache::get(const TextLayoutKey& key) {
         const int skip = TTF_FontLineSkip(font);
         const int height = skip * static_cast<int>(lines.size());
         if (widest > 0 && height > 0) {
-            SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, widest, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* block =
+                SDL_CreateRGBSurfaceWithFormat(0, widest, height, 32, SDL_PIXELFORMAT_ARGB8888);
             if (block) {
                 SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
                 for (std::size_t i = 0; i < rendered.size(); ++i) {
                     SDL_Surface* s = rendered[i];
                     if (!s) continue;
                     SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
-                    int x = key.hAlign == 0 ? 0 : key.hAlign == 1 ? (widest - s->w) / 2 : widest - s->w;
+                    int x = key.hAlign == 0   ? 0
+                            : key.hAlign == 1 ? (widest - s->w) / 2
+                                              : widest - s->w;
                     SDL_Rect dst{x, static_cast<int>(i) * skip, s->w, s->h};
                     SDL_BlitSurface(s, nullptr, block, &dst);
                 }

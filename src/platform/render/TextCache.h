@@ -19,7 +19,7 @@ struct TextTexture {
 };
 
 class TextCache {
-public:
+  public:
     explicit TextCache(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~TextCache();
     TextCache(const TextCache&) = delete;
@@ -34,7 +34,7 @@ public:
     /// Textures made since start (a measure of cache misses).
     std::size_t made() const { return made_; }
 
-private:
+  private:
     struct KeyHash {
         std::size_t operator()(const TextLayoutKey& k) const;
     };

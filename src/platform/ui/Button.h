@@ -7,7 +7,7 @@
 namespace lapida {
 
 class Button : public Selectable {
-public:
+  public:
     Event<> onClick;
 
     /// Clicks from code (bot, tests): raises onClick when interactable and active.

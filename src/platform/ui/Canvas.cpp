@@ -14,7 +14,9 @@ std::vector<Ref<Canvas>>& registry() {
 }
 }  // namespace
 
-float Canvas::scaleFactor() { return Screen::metrics().scale; }
+float Canvas::scaleFactor() {
+    return Screen::metrics().scale;
+}
 
 bool Canvas::isRoot() const {
     for (GameObject* o = gameObject().parent(); o; o = o->parent())
@@ -22,7 +24,9 @@ bool Canvas::isRoot() const {
     return true;
 }
 
-void Canvas::onEnable() { registry().push_back(Ref<Canvas>(this)); }
+void Canvas::onEnable() {
+    registry().push_back(Ref<Canvas>(this));
+}
 
 void Canvas::onDisable() {
     std::erase_if(registry(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });

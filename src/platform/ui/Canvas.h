@@ -11,7 +11,7 @@
 namespace lapida {
 
 class Canvas : public Component {
-public:
+  public:
     int sortingOrder = 0;
 
     /// Pixels per canvas unit on the current screen.

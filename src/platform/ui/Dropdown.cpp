@@ -12,7 +12,7 @@ namespace {
 
 // Covers the screen behind an open list: a press outside the list closes it.
 class DropdownBlocker : public Component, public PointerHandler {
-public:
+  public:
     Ref<Dropdown> owner;
     void onPointerDown(const PointerEventData&) override {
         if (Dropdown* d = owner.get()) d->hide();
@@ -58,7 +58,8 @@ void Dropdown::clearOptions() {
 void Dropdown::refreshShownValue() {
     if (Text* t = captionText.get()) {
         int v = clampValue(value_);
-        t->setText(v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)] : std::string());
+        t->setText(v < static_cast<int>(options.size()) ? options[static_cast<std::size_t>(v)]
+                                                        : std::string());
     }
 }
 
@@ -94,15 +95,19 @@ void Dropdown::show() {
     float bottom = r.y - h;
     if (bottom < 0 && r.y + r.h + h <= RectTransform::canvasBounds().h) bottom = r.y + r.h;
     bottom = std::max(0.0f, bottom);
-    GameObject& panel = ui::makeImage(root, "List", ui::Place{{0, 0}, {r.x, bottom}, {r.w, h}, Vec2{0, 0}}, listSprite, listColor);
+    GameObject& panel =
+        ui::makeImage(root, "List", ui::Place{{0, 0}, {r.x, bottom}, {r.w, h}, Vec2{0, 0}},
+                      listSprite, listColor);
     for (std::size_t i = 0; i < options.size(); ++i) {
-        ui::Place place{{0, 1}, {pad, -(pad + i * itemHeight)}, {r.w - 2 * pad, itemHeight}, Vec2{0, 1}};
-        GameObject& item = ui::makeImage(panel, "Item " + std::to_string(i) + ": " + options[i], place, "",
-                                         static_cast<int>(i) == value_ ? selectedItemColor : itemColor);
+        ui::Place place{
+            {0, 1}, {pad, -(pad + i * itemHeight)}, {r.w - 2 * pad, itemHeight}, Vec2{0, 1}};
+        GameObject& item =
+            ui::makeImage(panel, "Item " + std::to_string(i) + ": " + options[i], place, "",
+                          static_cast<int>(i) == value_ ? selectedItemColor : itemColor);
         Button& b = item.addComponent<Button>();
         b.colors.highlighted = {1, 1, 1, 1};
-        GameObject& label = ui::makeText(item, "Item Label", ui::Place::fill(0), options[i], listFontSize,
-                                         TextAlign::MiddleLeft, itemTextColor);
+        GameObject& label = ui::makeText(item, "Item Label", ui::Place::fill(0), options[i],
+                                         listFontSize, TextAlign::MiddleLeft, itemTextColor);
         label.getComponent<RectTransform>()->stretch(14, 0, 8, 0);
         label.getComponent<Text>()->setWrap(false);
         const int index = static_cast<int>(i);
@@ -126,6 +131,8 @@ void Dropdown::onDisable() {
     Selectable::onDisable();
 }
 
-void Dropdown::onDestroy() { hide(); }
+void Dropdown::onDestroy() {
+    hide();
+}
 
 }  // namespace lapida

@@ -15,7 +15,7 @@
 namespace lapida {
 
 class Dropdown : public Selectable {
-public:
+  public:
     std::vector<std::string> options;
     Event<int> onValueChanged;
     Ref<Text> captionText;
@@ -49,7 +49,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     int clampValue(int v) const;
     int value_ = 0;
     Ref<GameObject> list_;

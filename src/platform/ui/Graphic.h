@@ -11,7 +11,7 @@ namespace lapida {
 class Painter;
 
 class Graphic : public Component {
-public:
+  public:
     bool raycastTarget = true;
 
     Color color() const { return color_; }
@@ -22,12 +22,14 @@ public:
     /// Multiplied into the colour when drawn; set by the control that uses this graphic.
     void setTint(Color t) { tint_ = t; }
     Color tint() const { return tint_; }
-    Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
+    Color drawColor() const {
+        return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
+    }
 
     /// Draws into `canvasRect` (canvas units) with `xform` the object's mapping to the canvas.
     virtual void draw(Painter& p, const UiRect& canvasRect, const UiXform& xform) = 0;
 
-protected:
+  protected:
     Color color_ = Color::white();
     Color tint_ = Color::white();
 };

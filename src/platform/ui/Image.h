@@ -10,9 +10,11 @@ namespace lapida {
 enum class ImageType { Simple, Sliced };
 
 class Image : public Graphic {
-public:
+  public:
     Image() = default;
-    explicit Image(std::string sprite, Color c = Color::white()) : sprite_(std::move(sprite)) { color_ = c; }
+    explicit Image(std::string sprite, Color c = Color::white()) : sprite_(std::move(sprite)) {
+        color_ = c;
+    }
 
     const std::string& sprite() const { return sprite_; }
     void setSprite(std::string s) { sprite_ = std::move(s); }
@@ -25,7 +27,7 @@ public:
 
     void draw(Painter& p, const UiRect& canvasRect, const UiXform& xform) override;
 
-private:
+  private:
     std::string sprite_;
     std::string override_;
 };

@@ -13,11 +13,15 @@ Ref<InputField>& focusRef() {
     return r;
 }
 
-bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 }  // namespace
 
-InputField* InputField::focusedField() { return focusRef().get(); }
+InputField* InputField::focusedField() {
+    return focusRef().get();
+}
 
 std::string InputField::limited(std::string t) const {
     if (characterLimit <= 0) return t;
@@ -32,7 +36,9 @@ std::string InputField::limited(std::string t) const {
     return t;
 }
 
-void InputField::setTextWithoutNotify(std::string t) { text_ = limited(std::move(t)); }
+void InputField::setTextWithoutNotify(std::string t) {
+    text_ = limited(std::move(t));
+}
 
 void InputField::setText(std::string t) {
     t = limited(std::move(t));
@@ -59,7 +65,9 @@ void InputField::deactivate() {
     onEndEdit.invoke(text_);
 }
 
-void InputField::onPointerClick(const PointerEventData&) { activate(); }
+void InputField::onPointerClick(const PointerEventData&) {
+    activate();
+}
 
 void InputField::onDisable() {
     deactivate();

@@ -14,7 +14,7 @@
 namespace lapida {
 
 class InputField : public Selectable {
-public:
+  public:
     Ref<Text> textComponent;
     Ref<Text> placeholder;
     int characterLimit = 0;
@@ -39,7 +39,7 @@ public:
     /// The focused field, if any.
     static InputField* focusedField();
 
-private:
+  private:
     std::string limited(std::string t) const;
     std::string text_;
     bool focused_ = false;

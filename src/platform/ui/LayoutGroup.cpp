@@ -71,7 +71,8 @@ void LayoutGroup::layout() {
         if (self->anchorMin.y == self->anchorMax.y) self->sizeDelta.y = h;
     }
     const Vec2 own = self->size();
-    const float inner[2] = {own.x - padding.left - padding.right, own.y - padding.top - padding.bottom};
+    const float inner[2] = {own.x - padding.left - padding.right,
+                            own.y - padding.top - padding.bottom};
 
     // Leftover space along the row: to flexible children, else (forced) shared by all.
     float extraSpacing = 0;
@@ -84,14 +85,16 @@ void LayoutGroup::layout() {
             left = 0;
         } else if (expand[main]) {
             if (control[main])
-                for (auto& k : kids) (main == 0 ? k.size.x : k.size.y) += left / static_cast<float>(kids.size());
+                for (auto& k : kids)
+                    (main == 0 ? k.size.x : k.size.y) += left / static_cast<float>(kids.size());
             else
                 extraSpacing = left / static_cast<float>(kids.size());
             left = 0;
         }
     }
     for (auto& k : kids)
-        if (control[1 - main] && (expand[1 - main] || k.flex[1 - main] > 0)) (main == 0 ? k.size.y : k.size.x) = inner[1 - main];
+        if (control[1 - main] && (expand[1 - main] || k.flex[1 - main] > 0))
+            (main == 0 ? k.size.y : k.size.x) = inner[1 - main];
 
     const int ha = horizontalPart(childAlignment), va = verticalPart(childAlignment);
     const float alignMain = main == 0 ? ha / 2.0f : va / 2.0f;
@@ -106,7 +109,8 @@ void LayoutGroup::layout() {
         RectTransform& rt = *k.rt;
         rt.anchorMin = rt.anchorMax = {0, 1};
         rt.sizeDelta = k.size;
-        rt.anchoredPosition = {padding.left + x + k.size.x * rt.pivot.x, -(padding.top + y + k.size.y * (1 - rt.pivot.y))};
+        rt.anchoredPosition = {padding.left + x + k.size.x * rt.pivot.x,
+                               -(padding.top + y + k.size.y * (1 - rt.pivot.y))};
         cursor += along + spacing + extraSpacing;
     }
 }

@@ -17,7 +17,7 @@ struct Padding {
 enum class LayoutAxis { Horizontal, Vertical };
 
 class LayoutGroup : public Component {
-public:
+  public:
     explicit LayoutGroup(LayoutAxis axis = LayoutAxis::Horizontal) : axis(axis) {}
 
     LayoutAxis axis;
@@ -35,12 +35,12 @@ public:
 };
 
 class HorizontalLayout : public LayoutGroup {
-public:
+  public:
     HorizontalLayout() : LayoutGroup(LayoutAxis::Horizontal) {}
 };
 
 class VerticalLayout : public LayoutGroup {
-public:
+  public:
     VerticalLayout() : LayoutGroup(LayoutAxis::Vertical) {}
 };
 

@@ -6,7 +6,7 @@
 namespace lapida {
 
 class LayoutSize : public Component {
-public:
+  public:
     float minWidth = -1, minHeight = -1;
     float preferredWidth = -1, preferredHeight = -1;
     /// Share of leftover space (> 0 takes part) when the group expands its children.

@@ -18,7 +18,7 @@ struct PointerEventData {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual void onPointerDown(const PointerEventData&) {}
     virtual void onDrag(const PointerEventData&) {}

@@ -33,7 +33,9 @@ UiXform UiXform::scaledAbout(Vec2 pv, Vec2 s) const {
     return out;
 }
 
-UiRect RectTransform::canvasBounds() { return {0, 0, kReferenceWidth, kReferenceHeight}; }
+UiRect RectTransform::canvasBounds() {
+    return {0, 0, kReferenceWidth, kReferenceHeight};
+}
 
 UiRect RectTransform::layout(const UiRect& p, Vec2 aMin, Vec2 aMax, Vec2 pv, Vec2 pos, Vec2 sd) {
     Vec2 lo{p.x + aMin.x * p.w, p.y + aMin.y * p.h};
@@ -86,14 +88,18 @@ UiXform RectTransform::toCanvas() const {
     return base.scaledAbout({r.x + r.w * pivot.x, r.y + r.h * pivot.y}, {s.x, s.y});
 }
 
-UiRect RectTransform::canvasRect() const { return toCanvas().apply(localRect()); }
+UiRect RectTransform::canvasRect() const {
+    return toCanvas().apply(localRect());
+}
 
 Vec2 RectTransform::pivotCanvasPosition() const {
     UiRect r = localRect();
     return toCanvas().apply(Vec2{r.x + r.w * pivot.x, r.y + r.h * pivot.y});
 }
 
-void RectTransform::setPivotCanvasPosition(Vec2 p) { moveByCanvas(p - pivotCanvasPosition()); }
+void RectTransform::setPivotCanvasPosition(Vec2 p) {
+    moveByCanvas(p - pivotCanvasPosition());
+}
 
 void RectTransform::moveByCanvas(Vec2 d) {
     // anchoredPosition lives in the parent's space: undo the parent's scale.

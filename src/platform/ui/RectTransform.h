@@ -8,7 +8,8 @@
 //                          scaling keeps fixed
 //   anchoredPosition       pivot offset from the anchor point (the anchor rectangle's point at
 //                          `pivot`), canvas units, y up
-//   sizeDelta              size beyond the anchor rectangle (equals the size when anchors pin a point)
+//   sizeDelta              size beyond the anchor rectangle (equals the size when anchors pin a
+//   point)
 //
 // The object's Transform localScale (x, y) scales the rectangle and everything inside it about the
 // pivot: a bar is shortened by setting localScale x. Transform position and rotation are not used.
@@ -40,7 +41,7 @@ struct UiXform {
 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -56,7 +57,10 @@ public:
     /// space of the parent's own rectangle; the canvas for a top object.
     UiRect localRect() const;
     /// The rectangle's size (before scaling).
-    Vec2 size() const { UiRect r = localRect(); return {r.w, r.h}; }
+    Vec2 size() const {
+        UiRect r = localRect();
+        return {r.w, r.h};
+    }
     /// Maps localRect() space to the canvas, own scale included; also maps the children's
     /// localRect() space.
     UiXform toCanvas() const;
@@ -77,8 +81,8 @@ public:
     bool isCanvasRoot() const;
 
     /// The layout rule itself: this rectangle inside `parent` (same space).
-    static UiRect layout(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
-                         Vec2 sizeDelta);
+    static UiRect layout(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot,
+                         Vec2 anchoredPosition, Vec2 sizeDelta);
     /// The whole reference canvas.
     static UiRect canvasBounds();
 };

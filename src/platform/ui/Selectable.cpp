@@ -22,13 +22,22 @@ void Selectable::applyState() {
     if (!g) return;
     SelectionState s = state();
     switch (s) {
-        case SelectionState::Normal: g->setTint(colors.normal); break;
-        case SelectionState::Highlighted: g->setTint(colors.highlighted); break;
-        case SelectionState::Pressed: g->setTint(colors.pressed); break;
-        case SelectionState::Disabled: g->setTint(colors.disabled); break;
+        case SelectionState::Normal:
+            g->setTint(colors.normal);
+            break;
+        case SelectionState::Highlighted:
+            g->setTint(colors.highlighted);
+            break;
+        case SelectionState::Pressed:
+            g->setTint(colors.pressed);
+            break;
+        case SelectionState::Disabled:
+            g->setTint(colors.disabled);
+            break;
     }
     if (!pressedSprite.empty())
-        if (auto* img = dynamic_cast<Image*>(g)) img->setSpriteOverride(s == SelectionState::Pressed ? pressedSprite : "");
+        if (auto* img = dynamic_cast<Image*>(g))
+            img->setSpriteOverride(s == SelectionState::Pressed ? pressedSprite : "");
 }
 
 void Selectable::onDisable() {
@@ -37,7 +46,9 @@ void Selectable::onDisable() {
     applyState();
 }
 
-void Selectable::lateUpdate() { applyState(); }
+void Selectable::lateUpdate() {
+    applyState();
+}
 
 void Selectable::onPointerDown(const PointerEventData&) {
     ++pressed_;

@@ -21,7 +21,7 @@ struct ColorBlock {
 enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
 
 class Selectable : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     ColorBlock colors;
     /// The graphic tinted by state; the Graphic on the same object when not set.
@@ -42,7 +42,7 @@ public:
     void onPointerEnter() override { hovered_ = true; }
     void onPointerExit() override { hovered_ = false; }
 
-protected:
+  protected:
     /// Applies the state's tint now (also called every lateUpdate).
     void applyState();
     int pressed_ = 0;

@@ -14,7 +14,9 @@ float Slider::clampValue(float v) const {
     return v;
 }
 
-float Slider::value() const { return clampValue(value_); }
+float Slider::value() const {
+    return clampValue(value_);
+}
 
 void Slider::setValueWithoutNotify(float v) {
     value_ = clampValue(v);
@@ -69,6 +71,8 @@ void Slider::onPointerDown(const PointerEventData& e) {
     setFromPointer(e.position);
 }
 
-void Slider::onDrag(const PointerEventData& e) { setFromPointer(e.position); }
+void Slider::onDrag(const PointerEventData& e) {
+    setFromPointer(e.position);
+}
 
 }  // namespace lapida

@@ -10,7 +10,7 @@
 namespace lapida {
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -33,7 +33,7 @@ public:
     /// Puts the fill and handle where the value says.
     void updateVisuals();
 
-private:
+  private:
     float clampValue(float v) const;
     void setFromPointer(Vec2 p);
     float value_ = 0;

@@ -11,9 +11,12 @@
 namespace lapida {
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
-    explicit Text(std::string text, float fontSize = 24) : text_(std::move(text)), fontSize_(fontSize) { raycastTarget = false; }
+    explicit Text(std::string text, float fontSize = 24)
+        : text_(std::move(text)), fontSize_(fontSize) {
+        raycastTarget = false;
+    }
 
     const std::string& text() const { return text_; }
     void setText(std::string t) { text_ = std::move(t); }
@@ -35,7 +38,7 @@ public:
 
     void draw(Painter& p, const UiRect& canvasRect, const UiXform& xform) override;
 
-private:
+  private:
     std::string text_;
     float fontSize_ = 24;
     FontStyle style_ = FontStyle::Normal;

@@ -33,14 +33,15 @@ GameObject& makeRect(GameObject& parent, std::string name, const Place& place) {
     return o;
 }
 
-GameObject& makeImage(GameObject& parent, std::string name, const Place& place, std::string sprite, Color color) {
+GameObject& makeImage(GameObject& parent, std::string name, const Place& place, std::string sprite,
+                      Color color) {
     GameObject& o = makeRect(parent, std::move(name), place);
     o.addComponent<Image>(std::move(sprite), color);
     return o;
 }
 
-GameObject& makeText(GameObject& parent, std::string name, const Place& place, std::string text, float fontSize,
-                     TextAlign align, Color color) {
+GameObject& makeText(GameObject& parent, std::string name, const Place& place, std::string text,
+                     float fontSize, TextAlign align, Color color) {
     GameObject& o = makeRect(parent, std::move(name), place);
     Text& t = o.addComponent<Text>(std::move(text), fontSize);
     t.setAlignment(align);
@@ -48,7 +49,8 @@ GameObject& makeText(GameObject& parent, std::string name, const Place& place, s
     return o;
 }
 
-GameObject& makeButton(GameObject& parent, std::string name, const Place& place, std::string label, float fontSize) {
+GameObject& makeButton(GameObject& parent, std::string name, const Place& place, std::string label,
+                       float fontSize) {
     GameObject& o = makeImage(parent, std::move(name), place, "button");
     Button& b = o.addComponent<Button>();
     b.pressedSprite = "button_pressed";
@@ -57,8 +59,8 @@ GameObject& makeButton(GameObject& parent, std::string name, const Place& place,
     return o;
 }
 
-GameObject& makeSlider(GameObject& parent, std::string name, const Place& place, float minValue, float maxValue,
-                       float value) {
+GameObject& makeSlider(GameObject& parent, std::string name, const Place& place, float minValue,
+                       float maxValue, float value) {
     GameObject& o = makeRect(parent, std::move(name), place);
     const float h = place.size.y;
     GameObject& bg = makeImage(o, "Background", Place::fill(0), "", {0.12f, 0.12f, 0.16f, 1});
@@ -84,12 +86,13 @@ GameObject& makeSlider(GameObject& parent, std::string name, const Place& place,
     return o;
 }
 
-GameObject& makeDropdown(GameObject& parent, std::string name, const Place& place, std::vector<std::string> options,
-                         float fontSize) {
+GameObject& makeDropdown(GameObject& parent, std::string name, const Place& place,
+                         std::vector<std::string> options, float fontSize) {
     GameObject& o = makeImage(parent, std::move(name), place, "button");
     GameObject& label = makeText(o, "Label", Place::fill(0), "", fontSize, TextAlign::MiddleLeft);
     label.getComponent<RectTransform>()->stretch(20, 4, 52, 4);
-    GameObject& arrow = makeText(o, "Arrow", Place::at({1, 0.5f}, {-18, 0}, {36, place.size.y}), "▼", fontSize * 0.8f);
+    GameObject& arrow = makeText(o, "Arrow", Place::at({1, 0.5f}, {-18, 0}, {36, place.size.y}),
+                                 "▼", fontSize * 0.8f);
     (void)arrow;
     Dropdown& d = o.addComponent<Dropdown>();
     d.captionText = Ref<Text>(label.getComponent<Text>());
@@ -99,15 +102,16 @@ GameObject& makeDropdown(GameObject& parent, std::string name, const Place& plac
     return o;
 }
 
-GameObject& makeInputField(GameObject& parent, std::string name, const Place& place, std::string placeholder,
-                           float fontSize) {
+GameObject& makeInputField(GameObject& parent, std::string name, const Place& place,
+                           std::string placeholder, float fontSize) {
     GameObject& o = makeImage(parent, std::move(name), place, "panel", {0.85f, 0.87f, 0.95f, 1});
-    GameObject& ph = makeText(o, "Placeholder", Place::fill(0), std::move(placeholder), fontSize, TextAlign::MiddleLeft,
-                              {0.35f, 0.37f, 0.45f, 1});
+    GameObject& ph = makeText(o, "Placeholder", Place::fill(0), std::move(placeholder), fontSize,
+                              TextAlign::MiddleLeft, {0.35f, 0.37f, 0.45f, 1});
     ph.getComponent<RectTransform>()->stretch(16, 4, 16, 4);
     ph.getComponent<Text>()->setFontStyle(FontStyle::Italic);
     ph.getComponent<Text>()->setWrap(false);
-    GameObject& tx = makeText(o, "Text", Place::fill(0), "", fontSize, TextAlign::MiddleLeft, {0.08f, 0.08f, 0.1f, 1});
+    GameObject& tx = makeText(o, "Text", Place::fill(0), "", fontSize, TextAlign::MiddleLeft,
+                              {0.08f, 0.08f, 0.1f, 1});
     tx.getComponent<RectTransform>()->stretch(16, 4, 16, 4);
     tx.getComponent<Text>()->setWrap(false);
     InputField& f = o.addComponent<InputField>();

@@ -21,8 +21,12 @@ struct Place {
     Vec2 size{100, 100};
     std::optional<Vec2> pivot;
 
-    static Place at(Vec2 anchor, Vec2 position, Vec2 size) { return {anchor, position, size, std::nullopt}; }
-    static Place centre(Vec2 position, Vec2 size) { return {{0.5f, 0.5f}, position, size, std::nullopt}; }
+    static Place at(Vec2 anchor, Vec2 position, Vec2 size) {
+        return {anchor, position, size, std::nullopt};
+    }
+    static Place centre(Vec2 position, Vec2 size) {
+        return {{0.5f, 0.5f}, position, size, std::nullopt};
+    }
     /// Fills the parent, minus `inset` on every side.
     static Place fill(float inset = 0) { return {{-1, -1}, {inset, inset}, {}, std::nullopt}; }
 };
@@ -36,8 +40,9 @@ GameObject& makeRect(GameObject& parent, std::string name, const Place& place);
 /// An image; an empty sprite draws a plain colour.
 GameObject& makeImage(GameObject& parent, std::string name, const Place& place, std::string sprite,
                       Color color = Color::white());
-GameObject& makeText(GameObject& parent, std::string name, const Place& place, std::string text, float fontSize = 24,
-                     TextAlign align = TextAlign::MiddleCenter, Color color = Color::white());
+GameObject& makeText(GameObject& parent, std::string name, const Place& place, std::string text,
+                     float fontSize = 24, TextAlign align = TextAlign::MiddleCenter,
+                     Color color = Color::white());
 /// A button ("button" sprite, "button_pressed" while pressed) with a "Text" child label.
 GameObject& makeButton(GameObject& parent, std::string name, const Place& place, std::string label,
                        float fontSize = 26);
@@ -45,10 +50,10 @@ GameObject& makeButton(GameObject& parent, std::string name, const Place& place,
 GameObject& makeSlider(GameObject& parent, std::string name, const Place& place, float minValue = 0,
                        float maxValue = 1, float value = 0);
 /// A dropdown with a "Label" caption and an "Arrow".
-GameObject& makeDropdown(GameObject& parent, std::string name, const Place& place, std::vector<std::string> options,
-                         float fontSize = 24);
+GameObject& makeDropdown(GameObject& parent, std::string name, const Place& place,
+                         std::vector<std::string> options, float fontSize = 24);
 /// A text field with "Text" and "Placeholder" children.
-GameObject& makeInputField(GameObject& parent, std::string name, const Place& place, std::string placeholder,
-                           float fontSize = 24);
+GameObject& makeInputField(GameObject& parent, std::string name, const Place& place,
+                           std::string placeholder, float fontSize = 24);
 
 }  // namespace lapida::ui

@@ -17,7 +17,8 @@ UiSystem* gUi = nullptr;
 
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
     gUi = this;
-    if (InputSystem* in = InputSystem::current()) in->setPointerSink([this](const PointerEvent& e) { return handlePointer(e); });
+    if (InputSystem* in = InputSystem::current())
+        in->setPointerSink([this](const PointerEvent& e) { return handlePointer(e); });
     if (Renderer* r = Renderer::current()) r->addLayer(this, 100);
 }
 
@@ -27,7 +28,9 @@ UiSystem::~UiSystem() {
     if (gUi == this) gUi = nullptr;
 }
 
-UiSystem* UiSystem::current() { return gUi; }
+UiSystem* UiSystem::current() {
+    return gUi;
+}
 
 void UiSystem::frameStart() {
     // A focused field that went away must not keep the keyboard.
@@ -40,8 +43,8 @@ void UiSystem::sceneUnloading() {
     hoverHandler_ = nullptr;
 }
 
-void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& parentXform, const UiRect& clip,
-                     bool clipped, int depth, std::vector<Node>& out) {
+void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& parentXform,
+                     const UiRect& clip, bool clipped, int depth, std::vector<Node>& out) {
     if (!o->activeInHierarchy()) return;
     UiRect rect = parentRect;
     UiXform x = parentXform;
@@ -50,10 +53,11 @@ void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& par
             rect = RectTransform::canvasBounds();
             x = UiXform{};
         } else {
-            rect = RectTransform::layout(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition,
-                                         rt->sizeDelta);
+            rect = RectTransform::layout(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot,
+                                         rt->anchoredPosition, rt->sizeDelta);
             Vec3 s = o->transform().localScale();
-            x = parentXform.scaledAbout({rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y}, {s.x, s.y});
+            x = parentXform.scaledAbout(
+                {rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y}, {s.x, s.y});
         }
     }
     out.push_back({o, x.apply(rect), x, clip, clipped, depth});
@@ -69,7 +73,8 @@ void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& par
 void UiSystem::collect(std::vector<Node>& out) {
     out.clear();
     for (Canvas* c : Canvas::rootCanvases())
-        visit(&c->gameObject(), RectTransform::canvasBounds(), UiXform{}, RectTransform::canvasBounds(), false, 0, out);
+        visit(&c->gameObject(), RectTransform::canvasBounds(), UiXform{},
+              RectTransform::canvasBounds(), false, 0, out);
 }
 
 void UiSystem::layoutNow() {
@@ -80,7 +85,8 @@ void UiSystem::layoutNow() {
     for (const Node& n : nodes)
         for (LayoutGroup* g : n.object->getComponents<LayoutGroup>())
             if (g->isActiveAndEnabled()) groups.emplace_back(n.depth, g);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [d, g] : groups) g->layout();
 }
 
@@ -88,7 +94,8 @@ bool UiSystem::isTarget(GameObject* o) {
     for (auto& c : o->components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && h->catchesPointerOverRect()) return true;
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && h->catchesPointerOverRect())
+            return true;
     }
     return false;
 }
@@ -96,7 +103,8 @@ bool UiSystem::isTarget(GameObject* o) {
 std::pair<Component*, PointerHandler*> UiSystem::handlerFor(GameObject* o) {
     for (GameObject* p = o; p; p = p->parent()) {
         for (auto& c : p->components())
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled()) return {c.get(), h};
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->isActiveAndEnabled())
+                return {c.get(), h};
         if (auto* cv = p->getComponent<Canvas>(); cv && cv->isRoot()) break;
     }
     return {nullptr, nullptr};
@@ -119,7 +127,8 @@ bool UiSystem::handlePointer(const PointerEvent& e) {
         case PointerPhase::Down: {
             layoutNow();
             Hit hit = raycast(e.position);
-            if (InputField* f = InputField::focusedField(); f && hit.handlerComponent != f) f->deactivate();
+            if (InputField* f = InputField::focusedField(); f && hit.handlerComponent != f)
+                f->deactivate();
             Pointer st;
             if (hit.handler) {
                 st.component = Ref<Component>(hit.handlerComponent);
@@ -175,12 +184,14 @@ void UiSystem::drawLayer(Painter& p) {
     bool clipOn = false;
     UiRect current;
     for (const Node& n : nodes_) {
-        if (n.clipped != clipOn || (n.clipped && (current.x != n.clip.x || current.y != n.clip.y || current.w != n.clip.w ||
-                                                  current.h != n.clip.h))) {
+        if (n.clipped != clipOn ||
+            (n.clipped && (current.x != n.clip.x || current.y != n.clip.y ||
+                           current.w != n.clip.w || current.h != n.clip.h))) {
             if (n.clipped) {
                 PixelRect c = toPixels(n.clip);
                 float x0 = std::max(c.x, full.x), y0 = std::max(c.y, full.y);
-                float x1 = std::min(c.x + c.w, full.x + full.w), y1 = std::min(c.y + c.h, full.y + full.h);
+                float x1 = std::min(c.x + c.w, full.x + full.w),
+                      y1 = std::min(c.y + c.h, full.y + full.h);
                 PixelRect both{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
                 p.setClip(&both);
             } else {
@@ -190,7 +201,8 @@ void UiSystem::drawLayer(Painter& p) {
             current = n.clip;
         }
         for (auto& c : n.object->components())
-            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->isActiveAndEnabled()) g->draw(p, n.rect, n.xform);
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && c->isActiveAndEnabled())
+                g->draw(p, n.rect, n.xform);
     }
     if (clipOn) p.setClip(&full);
 }

@@ -19,7 +19,7 @@
 namespace lapida {
 
 class UiSystem : public EngineSystem, public RenderLayer {
-public:
+  public:
     explicit UiSystem(Engine& engine);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
@@ -28,7 +28,7 @@ public:
     static UiSystem* current();
 
     struct Hit {
-        GameObject* object = nullptr;     ///< the raycast target hit (nullptr: nothing)
+        GameObject* object = nullptr;  ///< the raycast target hit (nullptr: nothing)
         Component* handlerComponent = nullptr;
         PointerHandler* handler = nullptr;  ///< who would get a press there (may be null)
     };
@@ -45,7 +45,7 @@ public:
     void sceneUnloading() override;
     void drawLayer(Painter& painter) override;
 
-private:
+  private:
     struct Node {
         GameObject* object;
         UiRect rect;
@@ -60,8 +60,8 @@ private:
         Vec2 pressPosition;
     };
     void collect(std::vector<Node>& out);
-    void visit(GameObject* o, const UiRect& parentRect, const UiXform& parentXform, const UiRect& clip, bool clipped,
-               int depth, std::vector<Node>& out);
+    void visit(GameObject* o, const UiRect& parentRect, const UiXform& parentXform,
+               const UiRect& clip, bool clipped, int depth, std::vector<Node>& out);
     static bool isTarget(GameObject* o);
     static std::pair<Component*, PointerHandler*> handlerFor(GameObject* o);
 

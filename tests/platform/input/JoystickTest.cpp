@@ -16,12 +16,14 @@ using ui::Place;
 // A fixed stick centred at (1200, 200) with a 160-unit base (radius 80), a dynamic stick over
 // the left half with a 160-unit base, and its placeholder.
 class JoystickTest : public testing::UiFixture {
-protected:
+  protected:
     JoystickTest() {
         placeholder = &ui::makeJoystickPlaceholder(canvas, Place::centre({-500, -170}, {160, 160}));
-        fixedObj = &ui::makeFixedJoystick(canvas, "Fixed Joystick", Place::at({0, 0}, {1200, 200}, {160, 160}));
+        fixedObj = &ui::makeFixedJoystick(canvas, "Fixed Joystick",
+                                          Place::at({0, 0}, {1200, 200}, {160, 160}));
         fixedObj->getComponent<RectTransform>()->pivot = {0.5f, 0.5f};
-        dynObj = &ui::makeDynamicJoystick(canvas, "Dynamic Joystick", Place::at({0, 0}, {0, 0}, {740, 740}), 160);
+        dynObj = &ui::makeDynamicJoystick(canvas, "Dynamic Joystick",
+                                          Place::at({0, 0}, {0, 0}, {740, 740}), 160);
         fixed = fixedObj->getComponent<FixedJoystick>();
         dyn = dynObj->getComponent<DynamicJoystick>();
         frame();
@@ -54,8 +56,8 @@ TEST_F(JoystickTest, DeadZoneGivesExactZeroAndPassesLargerOffsetsUnchanged) {
         Vec2 offsetRadii;
         Vec2 expected;
     } cases[] = {
-        {{0, 0}, {0, 0}},         {{0.1f, 0}, {0, 0}},           {{0, -0.19f}, {0, 0}},
-        {{0.12f, 0.12f}, {0, 0}}, {{0.25f, 0}, {0.25f, 0}},      {{-0.3f, 0.4f}, {-0.3f, 0.4f}},
+        {{0, 0}, {0, 0}},         {{0.1f, 0}, {0, 0}},      {{0, -0.19f}, {0, 0}},
+        {{0.12f, 0.12f}, {0, 0}}, {{0.25f, 0}, {0.25f, 0}}, {{-0.3f, 0.4f}, {-0.3f, 0.4f}},
         {{0, 1}, {0, 1}},
     };
     for (const Case& c : cases) {
@@ -89,7 +91,8 @@ TEST_F(JoystickTest, FarFingersAreCutToLengthOneInTheirDirection) {
     }
 }
 
-TEST_F(JoystickTest, DynamicBaseAppearsUnderTheFingerFollowsBeyondThresholdAndSwapsWithPlaceholder) {
+TEST_F(JoystickTest,
+       DynamicBaseAppearsUnderTheFingerFollowsBeyondThresholdAndSwapsWithPlaceholder) {
     dyn->moveThreshold = 1;
     EXPECT_FALSE(dyn->background->gameObject().activeSelf()) << "base hidden at start";
     EXPECT_TRUE(placeholder->activeSelf());
@@ -120,7 +123,8 @@ TEST_F(JoystickTest, DynamicBaseAppearsUnderTheFingerFollowsBeyondThresholdAndSw
 
 TEST_F(JoystickTest, AFingerAlreadyDownWhenTheStickStartsShowsItsBase) {
     // Input is applied before new components start: the press reaches the stick first.
-    GameObject& late = ui::makeDynamicJoystick(canvas, "Late", Place::at({0, 1}, {800, -300}, {300, 300}), 160);
+    GameObject& late =
+        ui::makeDynamicJoystick(canvas, "Late", Place::at({0, 1}, {800, -300}, {300, 300}), 160);
     late.getComponent<RectTransform>()->pivot = {0, 1};
     auto* j = late.getComponent<DynamicJoystick>();
     press(5, {900, 300});

@@ -10,7 +10,7 @@ namespace lapida {
 namespace {
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     AnimatorTest() {
         Log::setConsoleEnabled(false);
         GameObject& o = engine.createObject("Personaje");

@@ -17,8 +17,8 @@
 
 namespace lapida::testing {
 
-inline SpriteSource solidSprite(const char* name, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                                bool rightHalfBlue = false) {
+inline SpriteSource solidSprite(const char* name, int w, int h, std::uint8_t r, std::uint8_t g,
+                                std::uint8_t b, bool rightHalfBlue = false) {
     SpriteSource s;
     s.name = name;
     s.width = w;
@@ -41,7 +41,7 @@ struct Pixel {
 };
 
 class RenderFixture : public ::testing::Test {
-protected:
+  protected:
     RenderFixture() {
         Log::setConsoleEnabled(false);
         engine.addSystem(&input);
@@ -65,9 +65,7 @@ protected:
         for (int i = 0; i < n; ++i) engine.runFrame(1.0f / 60.0f);
     }
     /// Draws the current state and keeps the picture.
-    void grab() {
-        ASSERT_TRUE(renderer.capture(px, w, h));
-    }
+    void grab() { ASSERT_TRUE(renderer.capture(px, w, h)); }
     Pixel at(int x, int y) const {
         const std::uint8_t* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
         return {p[0], p[1], p[2]};

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -12,7 +11,7 @@ namespace lapida {
 namespace {
 
 class SpriteDrawingTest : public testing::RenderFixture {
-protected:
+  protected:
     SpriteRenderer& sprite(const char* name, Vec2 at, int order = 0) {
         GameObject& o = engine.createObject(name);
         o.transform().setPosition(Vec3{at, 0});

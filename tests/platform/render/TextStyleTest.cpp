@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL_ttf.h>
+#include <gtest/gtest.h>
 
 #include "RenderFixture.h"
 #include "platform/render/TextCache.h"
@@ -14,10 +13,11 @@ using ui::Place;
 
 // One label in a 600 x 200 box whose top-left corner is at pixel (100, 100).
 class TextStyleTest : public testing::RenderFixture {
-protected:
+  protected:
     TextStyleTest() {
         GameObject& canvas = ui::makeCanvas(engine);
-        GameObject& o = ui::makeText(canvas, "Label", Place{{0, 1}, {100, -100}, {600, 200}, Vec2{0, 1}}, "Sample", 40);
+        GameObject& o = ui::makeText(
+            canvas, "Label", Place{{0, 1}, {100, -100}, {600, 200}, Vec2{0, 1}}, "Sample", 40);
         label = o.getComponent<Text>();
         label->setAlignment(TextAlign::UpperLeft);
     }
@@ -50,7 +50,8 @@ TEST_F(TextStyleTest, StylesSizeAndStrikeThroughChangeTheDrawnText) {
         float best = 0;
         for (int y = b.y0; y <= b.y1; ++y) {
             int n = 0;
-            for (int x = b.x0; x <= b.x1; ++x) n += std::max({at(x, y).r, at(x, y).g, at(x, y).b}) > 100;
+            for (int x = b.x0; x <= b.x1; ++x)
+                n += std::max({at(x, y).r, at(x, y).g, at(x, y).b}) > 100;
             best = std::max(best, static_cast<float>(n) / b.width());
         }
         return best;
@@ -114,7 +115,8 @@ TEST_F(TextStyleTest, ColourAlphaAlignmentAndWrapping) {
 TEST_F(TextStyleTest, SpanishTextHasEveryGlyphAndRepeatedLabelsReuseTheirTexture) {
     TTF_Font* f = Fonts::shared().font(FontStyle::Normal, 24);
     ASSERT_NE(f, nullptr);
-    for (Uint32 ch : {U'á', U'é', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ü', U'¿', U'¡', U'«', U'»', U'·', U'▼', U'…'})
+    for (Uint32 ch :
+         {U'á', U'é', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ü', U'¿', U'¡', U'«', U'»', U'·', U'▼', U'…'})
         EXPECT_TRUE(TTF_GlyphIsProvided32(f, ch)) << std::hex << ch;
     for (FontStyle s : {FontStyle::Bold, FontStyle::Italic, FontStyle::BoldItalic})
         EXPECT_NE(Fonts::shared().font(s, 24), nullptr);

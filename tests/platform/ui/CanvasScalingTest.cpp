@@ -16,10 +16,11 @@ TEST(ScreenMetricsTest, ThePictureKeepsItsShapeWithBarsOnTheLongSide) {
     } cases[] = {
         {1480, 740, 1480, 740, 1.0f, {0, 0, 1480, 740}},
         {2960, 1480, 2960, 1480, 2.0f, {0, 0, 2960, 1480}},
-        {1600, 900, 1600, 900, 1600 / 1480.0f, {0, 50, 1600, 800}},   // 16:9: bars above and below
-        {2400, 1080, 2400, 1080, 1080 / 740.0f, {120, 0, 2160, 1080}}, // a tall phone: bars at the sides
+        {1600, 900, 1600, 900, 1600 / 1480.0f, {0, 50, 1600, 800}},  // 16:9: bars above and below
+        {2400, 1080, 2400, 1080, 1080 / 740.0f, {120, 0, 2160, 1080}},  // a tall phone: bars at the
+                                                                        // sides
         {740, 740, 740, 740, 0.5f, {0, 185, 740, 370}},
-        {2960, 1480, 1480, 740, 2.0f, {0, 0, 2960, 1480}},              // high DPI: pixels > points
+        {2960, 1480, 1480, 740, 2.0f, {0, 0, 2960, 1480}},  // high DPI: pixels > points
     };
     for (const Case& c : cases) {
         ScreenMetrics m = ScreenMetrics::forOutput(c.ow, c.oh, c.ww, c.wh);
@@ -61,7 +62,8 @@ TEST_F(RectLayoutTest, AnchorsPivotsAndScalesPlaceRectanglesOnTheCanvas) {
     EXPECT_FLOAT_EQ(cr.y + cr.h, 710);
     EXPECT_FLOAT_EQ(cr.w, 200);
 
-    GameObject& bar = ui::makeRect(corner, "Bar", Place{{0, 0.5f}, {20, 0}, {160, 20}, Vec2{0, 0.5f}});
+    GameObject& bar =
+        ui::makeRect(corner, "Bar", Place{{0, 0.5f}, {20, 0}, {160, 20}, Vec2{0, 0.5f}});
     bar.transform().setLocalScale({0.5f, 1, 1});  // shortened toward its left-edge pivot
     UiRect br = bar.getComponent<RectTransform>()->canvasRect();
     EXPECT_FLOAT_EQ(br.x, cr.x + 20);
@@ -87,7 +89,8 @@ TEST_F(RectLayoutTest, AnchorsPivotsAndScalesPlaceRectanglesOnTheCanvas) {
 TEST_F(RectLayoutTest, TouchesLandWhereTheScaledPictureShowsControls) {
     // On a 16:9 window of 1600x900 pixels the canvas is scaled by 1600/1480 with 50-pixel bars.
     Screen::setMetrics(ScreenMetrics::forOutput(1600, 900, 1600, 900));
-    GameObject& img = ui::makeImage(canvas, "Target", Place::at({0, 0}, {100, 100}, {100, 100}), "");
+    GameObject& img =
+        ui::makeImage(canvas, "Target", Place::at({0, 0}, {100, 100}, {100, 100}), "");
     (void)img;
     const ScreenMetrics& m = Screen::metrics();
     // A finger at the pixel where the image's centre is drawn is over it.

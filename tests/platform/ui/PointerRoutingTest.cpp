@@ -15,9 +15,11 @@ namespace {
 using ui::Place;
 
 class PointerRoutingTest : public testing::UiFixture {
-protected:
-    Button& button(GameObject& parent, const std::string& name, Vec2 centre, Vec2 size, int& counter) {
-        GameObject& o = ui::makeButton(parent, name, Place::centre(centre - Vec2{740, 370}, size), name);
+  protected:
+    Button& button(GameObject& parent, const std::string& name, Vec2 centre, Vec2 size,
+                   int& counter) {
+        GameObject& o =
+            ui::makeButton(parent, name, Place::centre(centre - Vec2{740, 370}, size), name);
         Button* b = o.getComponent<Button>();
         b->onClick.subscribe(this, [&counter] { ++counter; });
         return *b;
@@ -132,7 +134,8 @@ TEST_F(PointerRoutingTest, SliderFollowsTheDragAndReportsChanges) {
 }
 
 TEST_F(PointerRoutingTest, DropdownOpensAListOnTopAndChoosesAnOption) {
-    GameObject& o = ui::makeDropdown(canvas, "Idioma", Place::centre({0, 100}, {240, 50}), {"Español", "English"});
+    GameObject& o = ui::makeDropdown(canvas, "Idioma", Place::centre({0, 100}, {240, 50}),
+                                     {"Español", "English"});
     Dropdown* d = o.getComponent<Dropdown>();
     int changed = -1;
     d->onValueChanged.subscribe(this, [&](int v) { changed = v; });
@@ -159,7 +162,8 @@ TEST_F(PointerRoutingTest, DropdownOpensAListOnTopAndChoosesAnOption) {
 }
 
 TEST_F(PointerRoutingTest, InputFieldTakesTypedTextUntilTheEditEnds) {
-    GameObject& o = ui::makeInputField(canvas, "Nombre", Place::centre({0, 0}, {300, 50}), "Tu nombre");
+    GameObject& o =
+        ui::makeInputField(canvas, "Nombre", Place::centre({0, 0}, {300, 50}), "Tu nombre");
     InputField* f = o.getComponent<InputField>();
     f->characterLimit = 5;
     std::vector<std::string> changes, ends;
@@ -200,7 +204,8 @@ TEST_F(PointerRoutingTest, InputFieldTakesTypedTextUntilTheEditEnds) {
 
 TEST_F(PointerRoutingTest, MasksAndLayoutsDecideWhereControlsAre) {
     int a = 0, b = 0;
-    GameObject& view = ui::makeImage(canvas, "View", Place::centre({0, 0}, {300, 100}), "", {0, 0, 0, 0.2f});
+    GameObject& view =
+        ui::makeImage(canvas, "View", Place::centre({0, 0}, {300, 100}), "", {0, 0, 0, 0.2f});
     view.addComponent<RectMask>();
     GameObject& row = ui::makeRect(view, "Row", Place::at({0, 1}, {0, 0}, {10, 100}));
     auto& layout = row.addComponent<HorizontalLayout>();

@@ -13,7 +13,7 @@
 namespace lapida::testing {
 
 class UiFixture : public ::testing::Test {
-protected:
+  protected:
     UiFixture() {
         Log::setConsoleEnabled(false);
         Screen::reset();
