@@ -61,6 +61,27 @@ struct Found {
     bool trigger;
 };
 
+// Keys are two collider ids below `idLimit`: a radix sort over just those bits, stable, much
+// cheaper than a comparison sort for the thousands of trigger pairs of a crowded step.
+void sortByKey(std::vector<Found>& v, std::vector<Found>& tmp, std::uint32_t idLimit) {
+    if (v.size() < 64) {
+        std::stable_sort(v.begin(), v.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+        return;
+    }
+    int idBits = 1;
+    while (idBits < 32 && (std::uint64_t{1} << idBits) <= idLimit) ++idBits;
+    auto compact = [idBits](std::uint64_t key) { return ((key >> 32) << idBits) | (key & 0xFFFFFFFFu); };
+    constexpr int kDigit = 11;
+    tmp.resize(v.size());
+    for (int shift = 0; shift < 2 * idBits; shift += kDigit) {
+        std::uint32_t count[(1u << kDigit) + 1] = {};
+        for (const Found& f : v) ++count[((compact(f.key) >> shift) & ((1u << kDigit) - 1)) + 1];
+        for (std::uint32_t d = 1; d <= (1u << kDigit); ++d) count[d] += count[d - 1];
+        for (const Found& f : v) tmp[count[(compact(f.key) >> shift) & ((1u << kDigit) - 1)]++] = f;
+        v.swap(tmp);
+    }
+}
+
 struct PendingExit {
     Ref<Collider2D> a, b;
     Ref<GameObject> aBody, bBody;  // the rigid bodies' objects, when not the colliders' own
@@ -73,6 +94,8 @@ struct PendingExit {
 struct PhysicsWorld2D::Impl {
     struct LayerFilter : b2ContactFilter {
         bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+            // Triggers are found by our own overlap pass.
+            if (a->IsSensor() || b->IsSensor()) return false;
             return physics_detail::layersTouch(colliderOf(a)->layer_, colliderOf(b)->layer_);
         }
     };
@@ -103,8 +126,9 @@ struct PhysicsWorld2D::Impl {
 
     std::vector<ContactPair> touching;  // this step's pairs, by key
     std::vector<ContactPair> previous;  // the step before's, while this step's events are told
-    std::vector<Found> found;     // our own trigger tests of a step
+    std::vector<Found> found;     // the trigger overlaps of a step
     std::vector<Found> foundAll;  // everything touching in a step, by key
+    std::vector<Found> foundScratch;
     struct Event {
         Kind kind;
         std::uint32_t index;  // into touching (enter, stay) or previous (exit)
@@ -165,7 +189,17 @@ struct PhysicsWorld2D::Impl {
     void syncIn(float dt);
     void syncOut();
     void collectContacts();
-    void kinematicTriggers();
+    void triggerOverlaps();
+    struct GridItem {
+        b2AABB box;
+        const b2Body* body;
+        b2Fixture* fixture;
+        Collider2D* collider;
+        bool trigger;
+        bool moving;
+    };
+    std::vector<GridItem> gridItems;
+    std::vector<std::uint32_t> cellStart, cellFill, cellItems, seenBy;
     void deliver();
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
@@ -603,10 +637,10 @@ void PhysicsWorld2D::Impl::mergeTouches() {
 
 void PhysicsWorld2D::Impl::collectContacts() {
     mergeTouches();
-    // Box2D's touching pairs (in key order) and our own trigger tests (sorted here) together.
+    // Box2D's touching solid pairs (in key order) and our trigger overlaps (sorted here) together.
     found.clear();
-    kinematicTriggers();
-    std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    triggerOverlaps();
+    sortByKey(found, foundScratch, nextColliderId);
     std::vector<Found>& all = foundAll;
     all.clear();
     all.reserve(touchOrder.size() + found.size());
@@ -666,36 +700,105 @@ void PhysicsWorld2D::Impl::collectContacts() {
     }
 }
 
-// Box2D makes no contact unless one body is dynamic; trigger areas on kinematic bodies (bullets
-// moved by position) still have to meet static walls and other kinematic bodies.
-void PhysicsWorld2D::Impl::kinematicTriggers() {
-    struct Query : b2QueryCallback {
-        Impl* m;
-        b2Fixture* fixture;
-        Collider2D* collider;
-        bool ReportFixture(b2Fixture* g) override {
-            b2Body* gb = g->GetBody();
-            if (gb == fixture->GetBody() || gb->GetType() == b2_dynamicBody) return true;
-            if (!fixture->IsSensor() && !g->IsSensor()) return true;
-            Collider2D* other = colliderOf(g);
-            if (gb->GetType() == b2_kinematicBody && other->id_ < collider->id_) return true;  // found from its side
-            if (!physics_detail::layersTouch(collider->layer_, other->layer_)) return true;
-            if (!b2TestOverlap(fixture->GetShape(), 0, g->GetShape(), 0, fixture->GetBody()->GetTransform(),
-                               gb->GetTransform()))
-                return true;
-            m->found.push_back(Impl::makeFound(collider, other, nullptr));
-            return true;
-        }
-    } q;
-    q.m = this;
+namespace {
+// Whether two fixtures touch, by Box2D's own contact tests (so a trigger meets exactly what a
+// solid collider of the same shape would touch).
+bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
+    const b2Transform& xa = fa->GetBody()->GetTransform();
+    const b2Transform& xb = fb->GetBody()->GetTransform();
+    const b2Shape* sa = fa->GetShape();
+    const b2Shape* sb = fb->GetShape();
+    b2Manifold m;
+    const bool ca = sa->GetType() == b2Shape::e_circle, cb = sb->GetType() == b2Shape::e_circle;
+    if (ca && cb) {
+        b2CollideCircles(&m, static_cast<const b2CircleShape*>(sa), xa, static_cast<const b2CircleShape*>(sb), xb);
+    } else if (!ca && cb) {
+        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), xa, static_cast<const b2CircleShape*>(sb), xb);
+    } else if (ca && !cb) {
+        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sb), xb, static_cast<const b2CircleShape*>(sa), xa);
+    } else {
+        b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(sa), xa, static_cast<const b2PolygonShape*>(sb), xb);
+    }
+    return m.pointCount > 0;
+}
+}  // namespace
+
+// Trigger overlaps are ours, not Box2D's sensor contacts: Box2D would make no contact for a
+// kinematic bullet against a static wall, and its per-pair distance tests cost more than the
+// rest of a crowded step. Every fixture goes into a uniform grid; each trigger looks at the
+// fixtures in its cells.
+void PhysicsWorld2D::Impl::triggerOverlaps() {
+    gridItems.clear();
+    bool anyTrigger = false;
+    b2AABB all;
+    all.lowerBound = all.upperBound = b2Vec2(0, 0);
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyRecord* rec = bodies[i].get();
-        if (rec->body->GetType() != b2_kinematicBody) continue;
+        const bool moving = rec->body->GetType() != b2_staticBody;
         for (Collider2D* c : rec->colliders)
             for (b2Fixture* f : c->fixtures_) {
-                q.fixture = f;
-                q.collider = c;
-                world.QueryAABB(&q, f->GetAABB(0));
+                const b2AABB& box = f->GetAABB(0);
+                if (gridItems.empty()) {
+                    all = box;
+                } else {
+                    all.Combine(box);
+                }
+                gridItems.push_back({box, rec->body, f, c, f->IsSensor(), moving});
+                anyTrigger = anyTrigger || f->IsSensor();
+            }
+    }
+    if (!anyTrigger) return;
+
+    const float w = all.upperBound.x - all.lowerBound.x, h = all.upperBound.y - all.lowerBound.y;
+    if (!std::isfinite(w) || !std::isfinite(h)) return;
+    const float cell = std::max({1.0f, w / 256.0f, h / 256.0f});
+    const int nx = static_cast<int>(w / cell) + 1, ny = static_cast<int>(h / cell) + 1;
+    auto cellRange = [&](const b2AABB& b, int& x0, int& y0, int& x1, int& y1) {
+        x0 = std::clamp(static_cast<int>((b.lowerBound.x - all.lowerBound.x) / cell), 0, nx - 1);
+        y0 = std::clamp(static_cast<int>((b.lowerBound.y - all.lowerBound.y) / cell), 0, ny - 1);
+        x1 = std::clamp(static_cast<int>((b.upperBound.x - all.lowerBound.x) / cell), 0, nx - 1);
+        y1 = std::clamp(static_cast<int>((b.upperBound.y - all.lowerBound.y) / cell), 0, ny - 1);
+    };
+    // Counting sort of the items into their cells.
+    cellStart.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) + 1, 0);
+    for (const GridItem& it : gridItems) {
+        int x0, y0, x1, y1;
+        cellRange(it.box, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++cellStart[static_cast<std::size_t>(y) * nx + x + 1];
+    }
+    for (std::size_t k = 1; k < cellStart.size(); ++k) cellStart[k] += cellStart[k - 1];
+    cellItems.resize(cellStart.back());
+    cellFill.assign(cellStart.begin(), cellStart.end() - 1);
+    for (std::uint32_t i = 0; i < gridItems.size(); ++i) {
+        int x0, y0, x1, y1;
+        cellRange(gridItems[i].box, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cellItems[cellFill[static_cast<std::size_t>(y) * nx + x]++] = i;
+    }
+
+    seenBy.assign(gridItems.size(), UINT32_MAX);
+    for (std::uint32_t i = 0; i < gridItems.size(); ++i) {
+        const GridItem& a = gridItems[i];
+        if (!a.trigger) continue;
+        int x0, y0, x1, y1;
+        cellRange(a.box, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const std::size_t cidx = static_cast<std::size_t>(y) * nx + x;
+                for (std::uint32_t k = cellStart[cidx]; k < cellStart[cidx + 1]; ++k) {
+                    const std::uint32_t j = cellItems[k];
+                    const GridItem& b = gridItems[j];
+                    if (b.trigger && j <= i) continue;      // that trigger's own look finds the pair
+                    if (!b2TestOverlap(a.box, b.box)) continue;
+                    if (seenBy[j] == i) continue;           // met in an earlier cell
+                    seenBy[j] = i;
+                    if (b.body == a.body) continue;
+                    if (!a.moving && !b.moving) continue;   // static against static never meets
+                    if (!physics_detail::layersTouch(a.collider->layer_, b.collider->layer_)) continue;
+                    if (!shapesTouch(a.fixture, b.fixture)) continue;
+                    found.push_back(makeFound(a.collider, b.collider, nullptr));
+                }
             }
     }
 }

@@ -12,9 +12,11 @@
 //      objects (see Collider2D for who hears a child's contacts). Pairs go in a fixed order
 //      (by collider registration), so a run replays the same.
 //
-// Triggers are overlap tests of our own on Box2D's broad phase: a trigger pair needs a dynamic
-// or kinematic body on at least one side (static against static never meets). Solid contacts
-// need a dynamic body on one side, as Box2D has it.
+// Triggers are overlap tests of our own (a grid over the world, Box2D's shape tests): a trigger
+// pair needs a dynamic or kinematic body on at least one side (static against static never
+// meets), so bullets moved by position on kinematic bodies meet static walls. Solid contacts
+// need a dynamic body on one side, as Box2D has it. Overlaps are tested at the positions after
+// the step.
 //
 // Structure may change at any time, hooks included: a collider or body that leaves the world
 // (disabled, deactivated, destroyed) ends its contacts, and each contact it had reported as
