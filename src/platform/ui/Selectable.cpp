@@ -18,6 +18,9 @@ SelectionState Selectable::state() const {
 }
 
 void Selectable::applyState() {
+    // A graphic added after the control (made at run time) is picked up here.
+    if (!targetGraphic)
+        if (auto* found = getComponent<Graphic>()) targetGraphic = Ref<Graphic>(found);
     Graphic* g = targetGraphic.get();
     if (!g) return;
     SelectionState s = state();

@@ -1,8 +1,8 @@
 #pragma once
 // A text label: UTF-8, DejaVu Sans in four styles, optional strike-through, colour with alpha,
 // alignment inside the object's rectangle and word wrapping at its width. The font size is in
-// canvas units (it scales with the screen and with the object's scale). Labels do not take
-// pointer presses unless raycastTarget is set.
+// canvas units (it scales with the screen and with the object's scale). A new label is white,
+// 24 units, centred and wrapping. Labels do not take pointer presses unless raycastTarget is set.
 #include <string>
 
 #include "platform/render/Fonts.h"
