@@ -14,6 +14,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/services/MobileAds.h"
+#include "pickups/RecuentoRecogidas.h"
 #include "profile/DatosJugador.h"
 
 namespace lapida {
@@ -98,24 +99,36 @@ Vec2 Bot::chooseMove(Vec2 pos) {
         if (l < kThreatRadius && l > 1e-3f) away += d / (l * l);
     }
     double now = Engine::get().time();
-    bool calm = away.sqrLength() < 1e-4f;
     if (now > wanderUntil_ || Vec2::distance(pos, wanderGoal_) < 1.0f) {
         wanderGoal_ = {rng_.range(-9.0f, 9.0f), rng_.range(-9.0f, 9.0f)};
         wanderUntil_ = now + 5.0;
     }
-    Vec2 goal = calm ? (wanderGoal_ - pos).normalized() : away.normalized();
-    // Tombstones are dug out when nothing is close.
-    if (pull && nearest > 3.5f) {
+    // What pulls: the nearest item in plain sight (strongly, the closer the more), else a tombstone
+    // to dig when nothing is near, else somewhere to wander.
+    Vec2 pullTo{};
+    float itemDist = 12.0f;
+    for (auto* item : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
+        if (!item->disponible()) continue;
+        Vec2 ip = item->transform().position().xy();
+        float d = Vec2::distance(ip, pos);
+        if (d < itemDist && d > 1e-3f && clearance(pos, (ip - pos) / d, d) >= d - 0.05f) {
+            itemDist = d;
+            pullTo = (ip - pos) / d * (1.5f + 4.0f / std::max(d, 0.5f));
+        }
+    }
+    if (pullTo.sqrLength() == 0 && pull && nearest > 3.0f) {
         float bestL = 12.0f;
         for (auto* l : pull->lapidasUsadas) {
             Vec2 lp = l->transform().position().xy();
             float d = Vec2::distance(lp, pos);
-            if (d < bestL) {
+            if (d < bestL && d > 1e-3f) {
                 bestL = d;
-                goal = (lp - pos).normalized();
+                pullTo = (lp - pos) / d;
             }
         }
     }
+    if (pullTo.sqrLength() == 0) pullTo = (wanderGoal_ - pos).normalized() * 0.5f;
+    Vec2 goal = (away * 6.0f + pullTo).normalized();
 
     Vec2 bestDir{};
     float bestScore = -std::numeric_limits<float>::max();

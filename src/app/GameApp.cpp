@@ -8,6 +8,7 @@
 #include "app/RunSummary.h"
 #include "content/ArtSprites.h"
 #include "content/Bootstrap.h"
+#include "content/TuningTableStart.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
 #include "platform/audio/AudioSystem.h"
@@ -16,6 +17,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/pathfinding/PathServiceHost.h"
+#include "platform/services/AdOverlay.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/PhysicsWorld3D.h"
@@ -99,6 +101,8 @@ int runGame(const AppOptions& opt) {
         online = std::make_unique<services::OnlineServices>(services::OnlineOptions{
             opt.backend, Application::dataDir(), Application::assetsDir() / "online", "LAPIDA"});
         online->attach(engine);
+        // Windowed, an ad is a page the player closes; headless ads close themselves once paid.
+        if (!opt.headless) services::AdOverlay::install(engine);
     } catch (const std::exception& e) {
         Log::error(std::string("Online services could not start: ") + e.what());
     }
@@ -111,6 +115,7 @@ int runGame(const AppOptions& opt) {
         try {
             content::createProfile(engine, opt.profile.empty() ? std::nullopt
                                                                : std::optional<std::filesystem::path>(opt.profile));
+            content::waitForTuningTable(engine, content::createTuningTableFetcher(engine));
         } catch (const std::exception& e) {
             std::cerr << "lapida: " << e.what() << "\n";
             return 2;
@@ -124,6 +129,7 @@ int runGame(const AppOptions& opt) {
         engine.addSystem(bot.get());
     }
     RunSummary summary;
+    const long long firstFrame = engine.frameCount();  // frames of the start-up wait are not the run's
 
     const float step = 1.0f / 60.0f;
     auto last = std::chrono::steady_clock::now();
@@ -137,7 +143,7 @@ int runGame(const AppOptions& opt) {
         engine.runFrame(dt);
         summary.addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         summary.observe();
-        if (opt.frames && engine.frameCount() >= *opt.frames) break;
+        if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) break;
         if (opt.seconds && engine.time() >= *opt.seconds) break;
         // The bot's run is over once its results are on screen.
         if (opt.bot && engine.activeScene().name == "GameOver") break;
@@ -146,7 +152,7 @@ int runGame(const AppOptions& opt) {
     if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
     if (opt.bot) {
         engine.removeSystem(bot.get());
-        std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount()) << std::endl;
+        std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount() - firstFrame) << std::endl;
     }
     return Log::errorCount() > 0 ? 1 : 0;
 }

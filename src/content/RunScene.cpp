@@ -1,6 +1,7 @@
 #include "content/RunScene.h"
 
 #include "content/CombatTemplates.h"
+#include "content/PickupTemplates.h"
 #include "content/RunHud.h"
 #include "content/RunTemplates.h"
 #include "content/RunValues.h"
@@ -99,7 +100,7 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     gen.rangoLapida = kRangoLapida;
     gen.pull = &pull;
 
-    e.createObject("Controller");
+    instalarGeneradorPowerUps(e.createObject("Controller"));
 
     buildSounds(e, spec);
 
