@@ -8,6 +8,7 @@
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"
+#include "enemies/EnemyAmmo.h"
 #include "platform/input/Input.h"
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"
@@ -78,8 +79,10 @@ Vec2 Bot::chooseAim(Vec2 pos) {
         best = d;
         aim = dir;
     };
-    for (Vec2 p : activePositions(pull->esqueUsados)) consider(p);
+    // Shooters first: they are what hurts from afar.
     for (Vec2 p : activePositions(pull->rangeUsados)) consider(p);
+    if (best < 7.0f) return aim;
+    for (Vec2 p : activePositions(pull->esqueUsados)) consider(p);
     return aim;
 }
 
@@ -128,7 +131,21 @@ Vec2 Bot::chooseMove(Vec2 pos) {
         }
     }
     if (pullTo.sqrLength() == 0) pullTo = (wanderGoal_ - pos).normalized() * 0.5f;
-    Vec2 goal = (away * 6.0f + pullTo).normalized();
+    // Enemy bullets on course: step out of their line, sideways, the sooner the harder.
+    Vec2 dodge{};
+    if (pull)
+        for (EnemyAmmo* b : pull->balasEnemigasUsadas) {
+            if (!b->gameObject().activeInHierarchy()) continue;
+            Vec2 rel = pos - b->transform().position().xy();
+            float t = Vec2::dot(rel, b->direccion);
+            if (t <= 0 || t > 7.0f) continue;
+            Vec2 side = rel - b->direccion * t;
+            float miss = side.length();
+            if (miss > 1.0f) continue;
+            Vec2 out = miss > 1e-3f ? side / miss : Vec2{-b->direccion.y, b->direccion.x};
+            dodge += out * (3.0f / (t + 0.5f));
+        }
+    Vec2 goal = (away * 6.0f + pullTo + dodge).normalized();
 
     Vec2 bestDir{};
     float bestScore = -std::numeric_limits<float>::max();
