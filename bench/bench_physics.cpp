@@ -1,12 +1,15 @@
 // One physics step of a crowded run: 300 zombie-like dynamic circle bodies, each with a solid
-// circle and a trigger area, pushed every step towards a character who walks round the house
-// map (moved by position, as the game moves it), among the map's walls and furniture. Every
+// circle and a trigger area, pushed every step among the house map's walls and furniture, with
+// the character walking round the living room (moved by position, as the game moves it). Every
 // contact hook is heard by a component, as in the game.
 //
 //   PhysicsStep   the world's fixed step alone (sync, Box2D, contacts, hooks)
 //   FixedFrame    a whole engine frame of one fixed step (fixedUpdate forces included)
 // crowd:0 the zombies roam the house (each to spots of its own); crowd:1 all 300 chase the
 // character and pile up round it and in the doorways: the worst case.
+// areas:1 each body also carries a trigger circle (r 0.4 round its r 0.3 solid one); areas:0 is
+// the solid circle alone, as the run's zombie is built (bullets, explosions and the shield are
+// the triggers that find it).
 // Counters: bodies, colliders, contacts (touching or overlapping pairs) and hooks per step.
 // Target: a step of 300 bodies within 0.5 ms.
 #include <benchmark/benchmark.h>
@@ -78,7 +81,7 @@ struct Scene {
     MapInfo map;
     Random rnd{11};
 
-    Scene(int bodies, bool crowd) {
+    Scene(int bodies, bool crowd, bool areas) {
         Log::setConsoleEnabled(false);
         engine = std::make_unique<Engine>(7);
         world = std::make_unique<PhysicsWorld2D>();
@@ -107,9 +110,11 @@ struct Scene {
             rb.linearDrag = 5;
             rb.freezeRotation = true;
             z.addComponent<CircleCollider2D>().radius = 0.3f;
-            auto& area = z.addComponent<CircleCollider2D>();
-            area.radius = 0.4f;
-            area.isTrigger = true;
+            if (areas) {
+                auto& area = z.addComponent<CircleCollider2D>();
+                area.radius = 0.4f;
+                area.isTrigger = true;
+            }
             auto& c = z.addComponent<Chaser>();
             c.target = crowd ? &hero.transform() : nullptr;
             c.rb = &rb;
@@ -136,7 +141,7 @@ void counters(benchmark::State& state, const Scene& s, long long hooks, long lon
 }
 
 void PhysicsStep(benchmark::State& state) {
-    Scene s(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Scene s(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     GameObject* hero = s.engine->find("Personaje(Clone)");
     Walker* walker = hero->getComponent<Walker>();
     gHooks = 0;
@@ -152,15 +157,16 @@ void PhysicsStep(benchmark::State& state) {
     counters(state, s, gHooks, steps);
 }
 BENCHMARK(PhysicsStep)
-    ->ArgNames({"bodies", "crowd"})
-    ->Args({100, 0})
-    ->Args({300, 0})
-    ->Args({100, 1})
-    ->Args({300, 1})
+    ->ArgNames({"bodies", "crowd", "areas"})
+    ->Args({300, 0, 1})
+    ->Args({300, 1, 1})
+    ->Args({300, 0, 0})
+    ->Args({300, 1, 0})
+    ->Args({100, 0, 1})
     ->Unit(benchmark::kMicrosecond);
 
 void FixedFrame(benchmark::State& state) {
-    Scene s(static_cast<int>(state.range(0)), state.range(1) != 0);
+    Scene s(static_cast<int>(state.range(0)), state.range(1) != 0, state.range(2) != 0);
     gHooks = 0;
     long long steps = 0;
     for (auto _ : state) {
@@ -169,7 +175,11 @@ void FixedFrame(benchmark::State& state) {
     }
     counters(state, s, gHooks, steps);
 }
-BENCHMARK(FixedFrame)->ArgNames({"bodies", "crowd"})->Args({300, 0})->Args({300, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(FixedFrame)
+    ->ArgNames({"bodies", "crowd", "areas"})
+    ->Args({300, 0, 1})
+    ->Args({300, 1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace lapida

@@ -329,7 +329,7 @@ def build(spec):
         "width": w, "height": h, "tilewidth": TILE_PX, "tileheight": TILE_PX,
         "nextlayerid": 5, "nextobjectid": next_id,
         "properties": [prop("name", "string", spec["name"]), prop("gridNodeSize", "float", 0.25),
-                       prop("gridClearance", "float", 0.5)],
+                       prop("gridClearance", "float", 0.55)],
         "tilesets": [{"firstgid": 1, "name": spec["name"].lower(), "tilewidth": 192, "tileheight": 128,
                       "tilecount": len(tiles), "columns": 0, "margin": 0, "spacing": 0,
                       "grid": {"orientation": "orthogonal", "width": 1, "height": 1}, "tiles": tiles}],
