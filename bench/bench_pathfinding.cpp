@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/maps/MapData.h"
+#include "platform/maps/MapLoader.h"
 #include "platform/pathfinding/MovingAi.h"
 #include "platform/pathfinding/PathService.h"
 #include "platform/pathfinding/Pathfinder.h"
@@ -77,6 +79,9 @@ const std::vector<BenchMap>& mapList() {
     static const std::vector<BenchMap> maps = {
         {"arena2", [] { return loadMovingAiMap(kShared + "/bench-data/movingai/arena2.map"); }},
         {"rooms", roomsFixture},
+        {"Mapa1", [] { return *buildGridGraph(loadTiledMap(mapFile("Mapa1"))); }},
+        {"Mapa2", [] { return *buildGridGraph(loadTiledMap(mapFile("Mapa2"))); }},
+        {"Mapa3", [] { return *buildGridGraph(loadTiledMap(mapFile("Mapa3"))); }},
     };
     return maps;
 }
