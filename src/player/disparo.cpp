@@ -142,12 +142,10 @@ void disparo::onTriggerEnter2D(Collider2D& other) {
     if (o.compareTag("combustible")) {
         if (auto* s = sonido()) s->powerUp();
         ponerLanzallamas();
-        RunStats::current().pickups.fuel++;
         Engine::get().destroy(&o);
     } else if (o.compareTag("municionExplosiva")) {
         if (auto* s = sonido()) s->powerUp();
         ponerDisparoExplosivo();
-        RunStats::current().pickups.explosiveAmmo++;
         Engine::get().destroy(&o);
     }
 }

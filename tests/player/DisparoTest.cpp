@@ -172,8 +172,6 @@ TEST_F(DisparoTest, PickUpsSwitchTheModeAndRefill) {
     aim->setOverride(Vec2{1, 0});
     frames(static_cast<int>(3.0f / kFrame) + 2);
     EXPECT_EQ(arma->tipoDisparo, disparo::TipoDisparo::Normal);
-    EXPECT_EQ(RunStats::current().pickups.fuel, 1);
-    EXPECT_EQ(RunStats::current().pickups.explosiveAmmo, 1);
 }
 
 TEST_F(DisparoTest, FlameBurnsOnlyWhileAimingAndGoesOutWithItsSound) {
