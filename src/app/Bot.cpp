@@ -13,6 +13,7 @@
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"
 #include "platform/physics/Layers.h"
+#include "platform/pathfinding/PathServiceHost.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/services/MobileAds.h"
 #include "pickups/RecuentoRecogidas.h"
@@ -36,6 +37,27 @@ std::vector<Vec2> activePositions(const std::vector<T*>& list) {
 }
 
 }  // namespace
+
+Vec2 Bot::towards(Vec2 pos, Vec2 target) {
+    double now = Engine::get().time();
+    PathServiceHost* host = PathServiceHost::current();
+    auto graph = host ? host->service().graph() : nullptr;
+    if (!graph) return (target - pos).normalized();
+    if (Vec2::distance(target, routeTarget_) > 0.5f || now - routeAt_ > 0.5 || routeIdx_ >= route_.size()) {
+        route_.clear();
+        routeIdx_ = 0;
+        routeTarget_ = target;
+        routeAt_ = now;
+        if (pathfinder_.findPath(*graph, pos, target, route_) != PathError::None) {
+            // Somewhere unreachable: wander elsewhere next time.
+            wanderUntil_ = now;
+            route_.clear();
+        }
+    }
+    while (routeIdx_ < route_.size() && Vec2::distance(route_[routeIdx_], pos) < 0.4f) ++routeIdx_;
+    if (routeIdx_ >= route_.size()) return (target - pos).normalized();
+    return (route_[routeIdx_] - pos).normalized();
+}
 
 float Bot::clearance(Vec2 from, Vec2 dir, float maxDist) const {
     RaycastHit2D hit = Physics2D::raycast(from, dir, maxDist, layerBit(layers::Wall));
@@ -106,31 +128,38 @@ Vec2 Bot::chooseMove(Vec2 pos) {
         wanderGoal_ = {rng_.range(-9.0f, 9.0f), rng_.range(-9.0f, 9.0f)};
         wanderUntil_ = now + 5.0;
     }
-    // What pulls: the nearest item in plain sight (strongly, the closer the more), else a tombstone
-    // to dig when nothing is near, else somewhere to wander.
-    Vec2 pullTo{};
-    float itemDist = 12.0f;
+    // What pulls: the nearest item (strongly, the closer the more), else a grave to dig when
+    // nothing is near, else somewhere to wander. The way there follows the map's grid, so a
+    // goal in the next room is reached through the door.
+    Vec2 target = wanderGoal_;
+    float weight = 0.7f;
+    float itemDist = 14.0f;
+    bool haveItem = false;
     for (auto* item : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
         if (!item->disponible()) continue;
         Vec2 ip = item->transform().position().xy();
         float d = Vec2::distance(ip, pos);
-        if (d < itemDist && d > 1e-3f && clearance(pos, (ip - pos) / d, d) >= d - 0.05f) {
+        if (d < itemDist) {
             itemDist = d;
-            pullTo = (ip - pos) / d * (1.5f + 4.0f / std::max(d, 0.5f));
+            target = ip;
+            weight = 1.5f + 4.0f / std::max(d, 0.5f);
+            haveItem = true;
         }
     }
-    if (pullTo.sqrLength() == 0 && pull && nearest > 3.0f) {
-        float bestL = 12.0f;
+    if (!haveItem && pull && nearest > 2.0f) {
+        // A grave keeps sending zombies until it is dug: close ones are worth the risk.
+        float bestL = 1e9f;
         for (auto* l : pull->lapidasUsadas) {
             Vec2 lp = l->transform().position().xy();
             float d = Vec2::distance(lp, pos);
-            if (d < bestL && d > 1e-3f) {
+            if (d < bestL) {
                 bestL = d;
-                pullTo = (lp - pos) / d;
+                target = lp;
+                weight = d < 4.0f ? 3.0f : 1.5f;
             }
         }
     }
-    if (pullTo.sqrLength() == 0) pullTo = (wanderGoal_ - pos).normalized() * 0.5f;
+    Vec2 pullTo = towards(pos, target) * weight;
     // Enemy bullets on course: step out of their line, sideways, the sooner the harder.
     Vec2 dodge{};
     if (pull)

@@ -3,10 +3,12 @@
 // what a player sees on screen (positions of the character, enemies, items and walls) and only
 // acts through the sticks, the finger count and the on-screen buttons.
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Random.h"
+#include "platform/pathfinding/Pathfinder.h"
 
 namespace lapida {
 
@@ -19,9 +21,16 @@ private:
     Vec2 chooseMove(Vec2 pos);
     Vec2 chooseAim(Vec2 pos);
     float clearance(Vec2 from, Vec2 dir, float maxDist) const;
+    /// The direction to walk to reach `target` along the map's grid.
+    Vec2 towards(Vec2 pos, Vec2 target);
     void handleRevivePanel();
 
     Random rng_;
+    Pathfinder pathfinder_;
+    std::vector<Vec2> route_;
+    std::size_t routeIdx_ = 0;
+    Vec2 routeTarget_{1e9f, 1e9f};
+    double routeAt_ = -1;
     Vec2 wanderGoal_{};
     double wanderUntil_ = -1;
     int dashCooldownFrames_ = 0;
