@@ -167,12 +167,12 @@ Vec2 Bot::chooseMove(Vec2 pos) {
             if (!b->gameObject().activeInHierarchy()) continue;
             Vec2 rel = pos - b->transform().position().xy();
             float t = Vec2::dot(rel, b->direccion);
-            if (t <= 0 || t > 7.0f) continue;
+            if (t <= 0 || t > 9.0f) continue;
             Vec2 side = rel - b->direccion * t;
             float miss = side.length();
-            if (miss > 1.0f) continue;
+            if (miss > 1.3f) continue;
             Vec2 out = miss > 1e-3f ? side / miss : Vec2{-b->direccion.y, b->direccion.x};
-            dodge += out * (3.0f / (t + 0.5f));
+            dodge += out * (12.0f / (t + 0.5f));
         }
     Vec2 goal = (away * 6.0f + pullTo + dodge).normalized();
 
