@@ -14,6 +14,7 @@
 // Target: a step of 300 bodies within 0.5 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -147,16 +148,19 @@ void PhysicsStep(benchmark::State& state) {
     gHooks = 0;
     long long steps = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         walker->fixedUpdate();
         for (Chaser* c : s.chasers) c->push();
-        state.ResumeTiming();
+        // Only the step is timed: the pushes stand for the enemies' own fixedUpdate.
+        const auto t0 = std::chrono::steady_clock::now();
         s.world->fixedStep(Engine::kFixedDeltaTime);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         ++steps;
     }
     counters(state, s, gHooks, steps);
 }
 BENCHMARK(PhysicsStep)
+    ->UseManualTime()
     ->ArgNames({"bodies", "crowd", "areas"})
     ->Args({300, 0, 1})
     ->Args({300, 1, 1})

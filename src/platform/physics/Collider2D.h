@@ -69,6 +69,13 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    // Contacts are for game components; the world passes these over (see PhysicsWorld2D).
+    void onTriggerEnter2D(Collider2D&) final {}
+    void onTriggerStay2D(Collider2D&) final {}
+    void onTriggerExit2D(Collider2D&) final {}
+    void onCollisionEnter2D(const Collision2D&) final {}
+    void onCollisionStay2D(const Collision2D&) final {}
+    void onCollisionExit2D(const Collision2D&) final {}
 
     /// The convex pieces of this collider placed by `frame` (for the world; empty when too small).
     virtual void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const = 0;

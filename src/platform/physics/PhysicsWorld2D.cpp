@@ -57,8 +57,7 @@ struct Found {
     std::uint64_t key;
     Collider2D* x;
     Collider2D* y;
-    b2Contact* contact;  // null for pairs found by our own trigger tests
-    bool trigger;
+    b2Contact* contact;  // a solid pair's Box2D contact; null for a trigger overlap
 };
 
 // Keys are two collider ids below `idLimit`: a radix sort over just those bits, stable, much
@@ -127,7 +126,6 @@ struct PhysicsWorld2D::Impl {
     std::vector<ContactPair> touching;  // this step's pairs, by key
     std::vector<ContactPair> previous;  // the step before's, while this step's events are told
     std::vector<Found> found;     // the trigger overlaps of a step
-    std::vector<Found> foundAll;  // everything touching in a step, by key
     std::vector<Found> foundScratch;
     struct Event {
         Kind kind;
@@ -155,8 +153,7 @@ struct PhysicsWorld2D::Impl {
     void applyBodyParams(Rigidbody2D* rb);
     void purgePairs(Collider2D* c);
     static Found makeFound(Collider2D* x, Collider2D* y, b2Contact* contact) {
-        const bool trigger = !contact || contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-        return {pairKey(x->id_, y->id_), x, y, contact, trigger};
+        return {pairKey(x->id_, y->id_), x, y, contact};
     }
     void forgetPairs(Collider2D* c) {
         for (ContactPair& p : touching)
@@ -190,16 +187,20 @@ struct PhysicsWorld2D::Impl {
     void syncOut();
     void collectContacts();
     void triggerOverlaps();
-    struct GridItem {
-        b2AABB box;
-        const b2Body* body;
-        b2Fixture* fixture;
-        Collider2D* collider;
+    struct GridMeta {
+        std::uint32_t body;
         bool trigger;
         bool moving;
     };
-    std::vector<GridItem> gridItems;
-    std::vector<std::uint32_t> cellStart, cellFill, cellItems, seenBy;
+    struct GridFixture {
+        b2Fixture* fixture;
+        Collider2D* collider;
+    };
+    // The grid's items, as parallel arrays so the tests read only what they need.
+    std::vector<b2AABB> gridBoxes;
+    std::vector<GridMeta> gridMeta;
+    std::vector<GridFixture> gridFixtures;
+    std::vector<std::uint32_t> smallStart, smallItems, wideStart, wideItems, cellFill, wideFill, seenBy;
     void deliver();
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
@@ -641,41 +642,43 @@ void PhysicsWorld2D::Impl::collectContacts() {
     found.clear();
     triggerOverlaps();
     sortByKey(found, foundScratch, nextColliderId);
-    std::vector<Found>& all = foundAll;
-    all.clear();
-    all.reserve(touchOrder.size() + found.size());
-    {
-        std::size_t a = 0, b = 0;
-        while (a < touchOrder.size() || b < found.size()) {
-            if (b == found.size() || (a < touchOrder.size() && touches[touchOrder[a]].found.key <= found[b].key))
-                all.push_back(touches[touchOrder[a++]].found);
-            else
-                all.push_back(found[b++]);
+    // Solid pairs and trigger overlaps, both in key order, read as one list.
+    std::size_t a = 0, b = 0;
+    auto peek = [&]() -> const Found* {
+        const Found* fa = a < touchOrder.size() ? &touches[touchOrder[a]].found : nullptr;
+        const Found* fb = b < found.size() ? &found[b] : nullptr;
+        return fa && (!fb || fa->key <= fb->key) ? fa : fb;
+    };
+    auto pop = [&](const Found* f) {
+        if (f->contact) {
+            ++a;
+        } else {
+            ++b;
         }
-    }
+    };
 
     // The pairs of this step, compared with the previous step's in key order.
     previous.swap(touching);
     touching.clear();
     events.clear();
-    std::size_t i = 0, j = 0;
+    std::size_t i = 0;
     auto nextOld = [&] {
         while (i < previous.size() && previous[i].dead) ++i;
     };
     nextOld();
-    while (i < previous.size() || j < all.size()) {
-        if (j == all.size() || (i < previous.size() && previous[i].key < all[j].key)) {
+    for (const Found* next = peek(); i < previous.size() || next; next = peek()) {
+        if (!next || (i < previous.size() && previous[i].key < next->key)) {
             events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
             ++i;
             nextOld();
             continue;
         }
-        const Found& f = all[j];
+        const Found& f = *next;
         ContactPair p;
         p.key = f.key;
         p.a = f.x->id_ < f.y->id_ ? f.x : f.y;
         p.b = f.x->id_ < f.y->id_ ? f.y : f.x;
-        p.trigger = f.trigger;
+        p.trigger = f.contact == nullptr;
         if (!p.trigger) {
             b2WorldManifold wm;
             f.contact->GetWorldManifold(&wm);
@@ -695,8 +698,8 @@ void PhysicsWorld2D::Impl::collectContacts() {
         }
         events.push_back({p.entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
         touching.push_back(p);
-        // Other fixture pairs of the same two colliders.
-        while (j < all.size() && all[j].key == p.key) ++j;
+        // This and the other fixture pairs of the same two colliders.
+        for (const Found* same = next; same && same->key == p.key; same = peek()) pop(same);
     }
 }
 
@@ -711,8 +714,14 @@ bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
     b2Manifold m;
     const bool ca = sa->GetType() == b2Shape::e_circle, cb = sb->GetType() == b2Shape::e_circle;
     if (ca && cb) {
-        b2CollideCircles(&m, static_cast<const b2CircleShape*>(sa), xa, static_cast<const b2CircleShape*>(sb), xb);
-    } else if (!ca && cb) {
+        // b2CollideCircles' test, without building its manifold.
+        const auto* a = static_cast<const b2CircleShape*>(sa);
+        const auto* b = static_cast<const b2CircleShape*>(sb);
+        const b2Vec2 d = b2Mul(xb, b->m_p) - b2Mul(xa, a->m_p);
+        const float r = a->m_radius + b->m_radius;
+        return b2Dot(d, d) <= r * r;
+    }
+    if (!ca && cb) {
         b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), xa, static_cast<const b2CircleShape*>(sb), xb);
     } else if (ca && !cb) {
         b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sb), xb, static_cast<const b2CircleShape*>(sa), xa);
@@ -726,9 +735,11 @@ bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
 // Trigger overlaps are ours, not Box2D's sensor contacts: Box2D would make no contact for a
 // kinematic bullet against a static wall, and its per-pair distance tests cost more than the
 // rest of a crowded step. Every fixture goes into a uniform grid; each trigger looks at the
-// fixtures in its cells.
+// fixtures in and round its cells.
 void PhysicsWorld2D::Impl::triggerOverlaps() {
-    gridItems.clear();
+    gridBoxes.clear();
+    gridMeta.clear();
+    gridFixtures.clear();
     bool anyTrigger = false;
     b2AABB all;
     all.lowerBound = all.upperBound = b2Vec2(0, 0);
@@ -738,13 +749,16 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         for (Collider2D* c : rec->colliders)
             for (b2Fixture* f : c->fixtures_) {
                 const b2AABB& box = f->GetAABB(0);
-                if (gridItems.empty()) {
+                if (gridBoxes.empty()) {
                     all = box;
                 } else {
                     all.Combine(box);
                 }
-                gridItems.push_back({box, rec->body, f, c, f->IsSensor(), moving});
-                anyTrigger = anyTrigger || f->IsSensor();
+                const bool trigger = f->IsSensor();
+                gridBoxes.push_back(box);
+                gridMeta.push_back({static_cast<std::uint32_t>(i), trigger, moving});
+                gridFixtures.push_back({f, c});
+                anyTrigger = anyTrigger || trigger;
             }
     }
     if (!anyTrigger) return;
@@ -752,52 +766,84 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     const float w = all.upperBound.x - all.lowerBound.x, h = all.upperBound.y - all.lowerBound.y;
     if (!std::isfinite(w) || !std::isfinite(h)) return;
     const float cell = std::max({1.0f, w / 256.0f, h / 256.0f});
-    const int nx = static_cast<int>(w / cell) + 1, ny = static_cast<int>(h / cell) + 1;
-    auto cellRange = [&](const b2AABB& b, int& x0, int& y0, int& x1, int& y1) {
-        x0 = std::clamp(static_cast<int>((b.lowerBound.x - all.lowerBound.x) / cell), 0, nx - 1);
-        y0 = std::clamp(static_cast<int>((b.lowerBound.y - all.lowerBound.y) / cell), 0, ny - 1);
-        x1 = std::clamp(static_cast<int>((b.upperBound.x - all.lowerBound.x) / cell), 0, nx - 1);
-        y1 = std::clamp(static_cast<int>((b.upperBound.y - all.lowerBound.y) / cell), 0, ny - 1);
+    const float inv = 1.0f / cell;
+    const int nx = static_cast<int>(w * inv) + 1, ny = static_cast<int>(h * inv) + 1;
+    auto cx = [&](float x) { return std::clamp(static_cast<int>((x - all.lowerBound.x) * inv), 0, nx - 1); };
+    auto cy = [&](float y) { return std::clamp(static_cast<int>((y - all.lowerBound.y) * inv), 0, ny - 1); };
+    const std::size_t n = gridBoxes.size();
+    const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    auto at = [nx](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x); };
+
+    // Two grids: items no bigger than a cell sit in the one cell of their centre (so a pair of
+    // them is always in neighbouring cells, each met once); bigger ones (walls, wide areas) are
+    // listed in every cell they cover.
+    auto small = [&](const b2AABB& b) {
+        return b.upperBound.x - b.lowerBound.x <= cell && b.upperBound.y - b.lowerBound.y <= cell;
     };
-    // Counting sort of the items into their cells.
-    cellStart.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) + 1, 0);
-    for (const GridItem& it : gridItems) {
-        int x0, y0, x1, y1;
-        cellRange(it.box, x0, y0, x1, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) ++cellStart[static_cast<std::size_t>(y) * nx + x + 1];
+    smallStart.assign(cells + 1, 0);
+    wideStart.assign(cells + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const b2AABB& b = gridBoxes[i];
+        if (small(b)) {
+            const b2Vec2 c = b.GetCenter();
+            ++smallStart[at(cx(c.x), cy(c.y)) + 1];
+        } else {
+            for (int y = cy(b.lowerBound.y); y <= cy(b.upperBound.y); ++y)
+                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x) ++wideStart[at(x, y) + 1];
+        }
     }
-    for (std::size_t k = 1; k < cellStart.size(); ++k) cellStart[k] += cellStart[k - 1];
-    cellItems.resize(cellStart.back());
-    cellFill.assign(cellStart.begin(), cellStart.end() - 1);
-    for (std::uint32_t i = 0; i < gridItems.size(); ++i) {
-        int x0, y0, x1, y1;
-        cellRange(gridItems[i].box, x0, y0, x1, y1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cellItems[cellFill[static_cast<std::size_t>(y) * nx + x]++] = i;
+    for (std::size_t k = 1; k <= cells; ++k) {
+        smallStart[k] += smallStart[k - 1];
+        wideStart[k] += wideStart[k - 1];
+    }
+    smallItems.resize(smallStart.back());
+    wideItems.resize(wideStart.back());
+    cellFill.assign(smallStart.begin(), smallStart.end() - 1);
+    wideFill.assign(wideStart.begin(), wideStart.end() - 1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const b2AABB& b = gridBoxes[i];
+        if (small(b)) {
+            const b2Vec2 c = b.GetCenter();
+            smallItems[cellFill[at(cx(c.x), cy(c.y))]++] = i;
+        } else {
+            for (int y = cy(b.lowerBound.y); y <= cy(b.upperBound.y); ++y)
+                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x) wideItems[wideFill[at(x, y)]++] = i;
+        }
     }
 
-    seenBy.assign(gridItems.size(), UINT32_MAX);
-    for (std::uint32_t i = 0; i < gridItems.size(); ++i) {
-        const GridItem& a = gridItems[i];
+    seenBy.assign(n, UINT32_MAX);
+    auto consider = [&](std::uint32_t i, const GridMeta& a, const b2AABB& abox, std::uint32_t j) __attribute__((always_inline)) {
+        const GridMeta b = gridMeta[j];
+        if (b.body == a.body) return;
+        if (b.trigger && j < i) return;      // that trigger's own look finds the pair
+        if (!a.moving && !b.moving) return;  // static against static never meets
+        if (!b2TestOverlap(abox, gridBoxes[j])) return;
+        const GridFixture& fa = gridFixtures[i];
+        const GridFixture& fb = gridFixtures[j];
+        if (!physics_detail::layersTouch(fa.collider->layer_, fb.collider->layer_)) return;
+        if (!shapesTouch(fa.fixture, fb.fixture)) return;
+        found.push_back(makeFound(fa.collider, fb.collider, nullptr));
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const GridMeta a = gridMeta[i];
         if (!a.trigger) continue;
-        int x0, y0, x1, y1;
-        cellRange(a.box, x0, y0, x1, y1);
+        const b2AABB abox = gridBoxes[i];
+        // Small items whose centre may lie within half a cell of this box.
+        const int x0 = cx(abox.lowerBound.x - 0.5f * cell), x1 = cx(abox.upperBound.x + 0.5f * cell);
+        const int y0 = cy(abox.lowerBound.y - 0.5f * cell), y1 = cy(abox.upperBound.y + 0.5f * cell);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                const std::size_t cidx = static_cast<std::size_t>(y) * nx + x;
-                for (std::uint32_t k = cellStart[cidx]; k < cellStart[cidx + 1]; ++k) {
-                    const std::uint32_t j = cellItems[k];
-                    const GridItem& b = gridItems[j];
-                    if (b.trigger && j <= i) continue;      // that trigger's own look finds the pair
-                    if (!b2TestOverlap(a.box, b.box)) continue;
-                    if (seenBy[j] == i) continue;           // met in an earlier cell
+                const std::size_t c = at(x, y);
+                for (std::uint32_t k = smallStart[c]; k < smallStart[c + 1]; ++k) consider(i, a, abox, smallItems[k]);
+            }
+        for (int y = cy(abox.lowerBound.y); y <= cy(abox.upperBound.y); ++y)
+            for (int x = cx(abox.lowerBound.x); x <= cx(abox.upperBound.x); ++x) {
+                const std::size_t c = at(x, y);
+                for (std::uint32_t k = wideStart[c]; k < wideStart[c + 1]; ++k) {
+                    const std::uint32_t j = wideItems[k];
+                    if (seenBy[j] == i) continue;  // met in an earlier cell
                     seenBy[j] = i;
-                    if (b.body == a.body) continue;
-                    if (!a.moving && !b.moving) continue;   // static against static never meets
-                    if (!physics_detail::layersTouch(a.collider->layer_, b.collider->layer_)) continue;
-                    if (!shapesTouch(a.fixture, b.fixture)) continue;
-                    found.push_back(makeFound(a.collider, b.collider, nullptr));
+                    consider(i, a, abox, j);
                 }
             }
     }
@@ -878,12 +924,23 @@ void PhysicsWorld2D::Impl::tellSide(Kind kind, bool trigger, Collider2D* self, C
         {"onTriggerEnter2D", "onTriggerStay2D", "onTriggerExit2D"},
     };
     const char* name = kNames[trigger ? 1 : 0][static_cast<int>(kind)];
+    // The physics components themselves hear nothing (their hooks are final and empty): the
+    // body and its colliders are passed over without touching them.
+    const auto* rec = static_cast<const BodyRecord*>(self->rec_);
+    auto physics = [&](const Component* c) {
+        if (c == self) return true;
+        if (!rec) return false;
+        if (c == rec->rigidbody) return true;
+        for (const Collider2D* k : rec->colliders)
+            if (c == k) return true;
+        return false;
+    };
     for (GameObject* obj : {own, bodyObj}) {
         if (!obj || !obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) continue;
         Engine& engine = obj->engine();
         for (std::size_t i = 0; i < obj->components().size(); ++i) {
             Component* comp = obj->components()[i].get();
-            if (!comp->alive()) continue;
+            if (physics(comp) || !comp->alive()) continue;
             engine.safeHook(comp, name, [&] {
                 if (trigger) {
                     switch (kind) {

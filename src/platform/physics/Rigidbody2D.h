@@ -66,6 +66,13 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    // Contacts are for game components; the world passes these over (see PhysicsWorld2D).
+    void onTriggerEnter2D(Collider2D&) final {}
+    void onTriggerStay2D(Collider2D&) final {}
+    void onTriggerExit2D(Collider2D&) final {}
+    void onCollisionEnter2D(const Collision2D&) final {}
+    void onCollisionStay2D(const Collision2D&) final {}
+    void onCollisionExit2D(const Collision2D&) final {}
 
 private:
     friend class PhysicsWorld2D;
