@@ -16,6 +16,7 @@
 #include "platform/pathfinding/PathServiceHost.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/services/MobileAds.h"
+#include "platform/ui/Button.h"
 #include "pickups/RecuentoRecogidas.h"
 #include "profile/DatosJugador.h"
 
@@ -205,6 +206,16 @@ Vec2 Bot::chooseMove(Vec2 pos) {
 
 void Bot::frameStart() {
     Engine& e = Engine::get();
+    if (e.activeScene().name == "GameOver") {
+        // A player reads the results for a moment, then plays again.
+        double now = e.unscaledTime();
+        if (resultsSince_ < 0) resultsSince_ = now;
+        if (playAgain_ && now - resultsSince_ > 1.0)
+            if (GameObject* b = e.find("BotonReiniciar"))
+                if (auto* button = b->getComponent<Button>()) button->click();
+        return;
+    }
+    resultsSince_ = -1;
     auto* mov = e.findObjectOfType<DynamicJoystick>();
     auto* aim = e.findObjectOfType<FixedJoystick>();
     handleRevivePanel();

@@ -14,7 +14,8 @@ namespace lapida {
 
 class Bot : public EngineSystem {
 public:
-    explicit Bot(std::uint64_t seed) : rng_(seed ^ 0xB07B07ull) {}
+    /// `playAgain`: at the end of a run the bot presses "play again" rather than stopping there.
+    Bot(std::uint64_t seed, bool playAgain) : rng_(seed ^ 0xB07B07ull), playAgain_(playAgain) {}
     void frameStart() override;
 
 private:
@@ -26,6 +27,8 @@ private:
     void handleRevivePanel();
 
     Random rng_;
+    bool playAgain_ = false;
+    double resultsSince_ = -1;
     Pathfinder pathfinder_;
     std::vector<Vec2> route_;
     std::size_t routeIdx_ = 0;

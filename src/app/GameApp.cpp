@@ -125,7 +125,7 @@ int runGame(const AppOptions& opt) {
 
     std::unique_ptr<Bot> bot;
     if (opt.bot) {
-        bot = std::make_unique<Bot>(opt.seed);
+        bot = std::make_unique<Bot>(opt.seed, opt.seconds.has_value());
         engine.addSystem(bot.get());
     }
     RunSummary summary;
@@ -145,8 +145,9 @@ int runGame(const AppOptions& opt) {
         summary.observe();
         if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) break;
         if (opt.seconds && engine.time() >= *opt.seconds) break;
-        // The bot's run is over once its results are on screen.
-        if (opt.bot && engine.activeScene().name == "GameOver") break;
+        // Without a time limit the bot's game is over once its results are on screen; with one it
+        // plays again until the time is up.
+        if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver") break;
         if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);

@@ -6,12 +6,21 @@
 
 #include "core/RunStats.h"
 #include "pickups/puntuacionEscena.h"
+#include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 
 namespace lapida {
 
 void RunSummary::observe() {
-    if (puntuacionEscena::pE) points_ = puntuacionEscena::pE->puntos;
+    puntuacionEscena* pE = puntuacionEscena::pE;
+    if (!pE) return;
+    if (pE->gameObject().id() != keeperId_) {
+        pointsBefore_ += points_;
+        points_ = 0;
+        keeperId_ = pE->gameObject().id();
+        ++runs_;
+    }
+    points_ = pE->puntos;
 }
 
 std::string RunSummary::json(const std::string& scene, unsigned long long seed, double seconds, long long frames) const {
@@ -29,7 +38,7 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["seed"] = seed;
     j["seconds"] = round3(seconds);
     j["frames"] = frames;
-    j["points"] = points_;
+    j["points"] = pointsBefore_ + points_;
     j["kills"] = s.kills;
     j["deaths"] = s.deaths;
     j["revives"] = s.revives;
@@ -44,6 +53,7 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["tombstonesDug"] = s.tombstonesDug;
     j["rangedShots"] = s.rangedShots;
     j["pauses"] = s.pauses;
+    j["runs"] = runs_;
     j["pickups"] = {{"shield", s.pickups.shield}, {"clock", s.pickups.clock},   {"bombs", s.pickups.bombs},
                     {"fuel", s.pickups.fuel},     {"medkit", s.pickups.medkit}, {"lifeOrb", s.pickups.lifeOrb},
                     {"explosiveAmmo", s.pickups.explosiveAmmo}};
