@@ -7,8 +7,8 @@
 // collider on a parent's body moves with that body; moving, turning or scaling the child
 // object relative to the body re-shapes the collider before the next step.
 //
-// Contacts are reported to every component of the collider's own object and, when the body
-// belongs to another (parent) object, to every component of that object too: the shield bubble
+// Contacts are reported to every component (bar the physics ones) of the collider's own object
+// and, when the body belongs to another (parent) object, of that object too: the shield bubble
 // (a child of the character) hears its own trigger contacts, and so does the character. Give
 // a child its own kinematic Rigidbody2D to keep its contacts to itself.
 //

@@ -9,8 +9,12 @@
 //   3. sync out: dynamic and moving kinematic bodies write their pose to their transforms;
 //   4. contacts: solid contacts and trigger overlaps are compared with the previous step and
 //      the hooks run: enter once, stay every step, exit once, to every component of both
-//      objects (see Collider2D for who hears a child's contacts). Pairs go in a fixed order
-//      (by collider registration), so a run replays the same.
+//      objects (see Collider2D for who hears a child's contacts) but the physics components
+//      themselves. Pairs go in a fixed order (by collider registration), so a run replays the
+//      same. An object waiting to be destroyed at the end of the frame hears nothing more.
+//
+// Moving bodies never sleep, and steps are discrete (no sub-stepping), as a rigid body is by
+// default in common engines.
 //
 // Triggers are overlap tests of our own (a grid over the world, Box2D's shape tests): a trigger
 // pair needs a dynamic or kinematic body on at least one side (static against static never
@@ -20,10 +24,13 @@
 //
 // Structure may change at any time, hooks included: a collider or body that leaves the world
 // (disabled, deactivated, destroyed) ends its contacts, and each contact it had reported as
-// entered gets an exit, told to the sides still active, during the next contact phase (or
-// later in the same phase when it left during the phase). Events of this step that involve a
-// collider which has left are dropped. Objects made in a hook join the world at once and meet
-// others from the next step.
+// entered gets an exit, told to the sides still active, during the next contact phase (later in
+// the same phase when it left during the phase; at once when it is being destroyed, while it
+// still exists). Events of this step that involve a collider which has left are dropped.
+// Objects made in a hook join the world at once and meet others from the next step.
+//
+// Not followed: re-parenting an object does not move its colliders to another body; disable
+// and enable the collider after setParent when the body it belongs to changes.
 #include <cstdint>
 #include <memory>
 
