@@ -17,8 +17,8 @@ inline constexpr float kCamaraAltoMitad = 6.0f;      // 12 units of height on sc
 // ---- zombies ----
 inline constexpr float kFuerzaZombie = 200.0f;       // with the drag below a top speed near 2.8 units/s
 inline constexpr float kArrastreZombie = 1.45f;      // zombies stop quickly when frozen; no sliding through the crowd
-inline constexpr float kMasaZombie = 1.0f;
-inline constexpr float kRadioZombie = 0.36f;
+inline constexpr float kMasaZombie = 1.0f;          // as heavy as the character: a crowd pushes, one zombie does not
+inline constexpr float kRadioZombie = 0.36f;        // a little slimmer than the character, so a crowd still reads as bodies
 inline constexpr float kAlcanceWaypoint = 0.35f;     // a waypoint counts as reached a little inside a grid cell
 inline constexpr int kPuntosZombie = 1;
 inline constexpr int kPrioridades = 100;              // claims rarely tie, so the horde spreads along corridors
@@ -26,13 +26,13 @@ inline constexpr int kPrioridades = 100;              // claims rarely tie, so t
 // ---- pools and caps ----
 inline constexpr int kStockZombies = 140;             // the whole horde made at load: no creation during play
 inline constexpr int kMaxZombies = 150;               // reachable, so the pathfinding load steps down at 76 and 126
-inline constexpr int kStockRange = 12;
+inline constexpr int kStockRange = 12;                // every shooter made at load
 inline constexpr int kMaxRange = 12;                  // a dozen shooters keep the player moving without a bullet hell
-inline constexpr int kStockLapidas = 6;
+inline constexpr int kStockLapidas = 6;               // every grave made at load
 inline constexpr int kMaxLapidas = 6;                 // at most six graves to dig at once
 inline constexpr int kStockBalas = 40;                // two seconds of fire in flight
-inline constexpr int kStockBalasExplosivas = 20;
-inline constexpr int kStockBalasEnemigas = 40;
+inline constexpr int kStockBalasExplosivas = 20;      // a pick-up's worth in flight; used ones are replaced as they burst
+inline constexpr int kStockBalasEnemigas = 40;        // a dozen shooters firing for a few seconds
 
 // ---- spawner ----
 inline constexpr float kDistanciaSpawn = 11.0f;       // the whole walkable square of a map
@@ -40,11 +40,11 @@ inline constexpr int kTopeEnemigo = 3;                // a zombie attempt every 
 inline constexpr int kTopeRange = 14;                 // a ranged enemy every few seconds at most
 inline constexpr int kTopeLapida = 22;                // tombstones are events, not wallpaper
 inline constexpr int kRangoEnemigo = 6;               // never spawn in the player's face
-inline constexpr int kRangoRange = 7;
-inline constexpr int kRangoLapida = 4;
+inline constexpr int kRangoRange = 7;                 // shooters appear beyond their own shooting distance
+inline constexpr int kRangoLapida = 4;                // a grave may rise nearby: it is a target, not an ambush
 
 // ---- revive ----
-inline constexpr int kPrecioVida = 750;
-inline constexpr const char* kAdUnitVidaExtra = "lapida-rewarded-revive";
+inline constexpr int kPrecioVida = 750;               // about two good runs of coins for a second chance
+inline constexpr const char* kAdUnitVidaExtra = "lapida-rewarded-revive";  // the ad unit that pays "Vida" (assets/ads)
 
 }  // namespace lapida::content::run
