@@ -156,9 +156,10 @@ void AudioSystem::syncSource(AudioSource& s) {
 
 void AudioSystem::frameStart() {
     const double dt = engine_.unscaledDeltaTime();
-    // Ending a one-shot removes it from the list: walk a copy.
-    std::vector<AudioSource*> now = voices_;
-    for (AudioSource* s : now) {
+    // Ending a one-shot removes it from the list: walk a copy (kept between frames, so no
+    // allocation once it has grown to the most voices at once).
+    walk_.assign(voices_.begin(), voices_.end());
+    for (AudioSource* s : walk_) {
         if (s->system_ != this || s->state_ != AudioState::Playing) continue;
         s->position_ += dt;
         if (s->position_ < s->length_) continue;
@@ -168,12 +169,14 @@ void AudioSystem::frameStart() {
             stopSource(*s, true);
         }
     }
+    walk_.clear();
 }
 
 void AudioSystem::frameEnd() {
-    std::vector<AudioSource*> now = voices_;
-    for (AudioSource* s : now)
+    walk_.assign(voices_.begin(), voices_.end());
+    for (AudioSource* s : walk_)
         if (s->system_ == this) syncSource(*s);
+    walk_.clear();
     backend_->update();
 }
 

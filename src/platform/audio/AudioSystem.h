@@ -70,6 +70,7 @@ class AudioSystem : public EngineSystem {
     ClipSource source_;
     std::vector<std::string> warnedClips_;
     std::vector<AudioSource*> voices_;
+    std::vector<AudioSource*> walk_;  // frameStart/frameEnd's copy of voices_, reused
     AudioSystem* previous_ = nullptr;
 };
 

@@ -227,8 +227,17 @@ void PhysicsWorld3D::flushExitsFor(const Collider3D* c) {
 }
 
 void PhysicsWorld3D::flush(const Collider3D* only) {
+    // The outermost flush reuses a kept batch; one nested in a callback (a collider destroyed
+    // while told its exit) has its own, as the outer one is still being walked.
+    std::vector<Pending> nested;
+    std::vector<Pending>& batch = flushDepth_ == 0 ? flushBatch_ : nested;
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(flushDepth_);
     for (int round = 0; round < 64 && !pending_.empty(); ++round) {
-        std::vector<Pending> batch;
+        batch.clear();
         if (only) {
             for (auto it = pending_.begin(); it != pending_.end();) {
                 if (it->a.get() == only || it->b.get() == only) {
@@ -240,11 +249,12 @@ void PhysicsWorld3D::flush(const Collider3D* only) {
             }
             if (batch.empty()) return;
         } else {
-            batch.swap(pending_);
+            batch.swap(pending_);  // pending_ takes the batch's spare storage
         }
         for (Pending& p : batch)
             if (p.a && p.b) tell(Kind::Exit, p.a.get(), p.b.get());
     }
+    batch.clear();
 }
 
 void PhysicsWorld3D::tell(Kind kind, Collider3D* a, Collider3D* b) {
@@ -273,15 +283,21 @@ void PhysicsWorld3D::tell(Kind kind, Collider3D* a, Collider3D* b) {
 
 void PhysicsWorld3D::fixedStep(float) {
     unloading_ = false;
-    // Shapes of this step, then every pair with a trigger and a moving side.
-    std::vector<WorldShape3D> shapes;
-    shapes.reserve(colliders_.size());
-    for (Collider3D* c : colliders_) shapes.push_back(c->worldShape());
-    std::vector<Pair> now;
-    for (std::size_t i = 0; i < colliders_.size(); ++i) {
-        Collider3D* a = colliders_[i];
-        for (std::size_t j = i + 1; j < colliders_.size(); ++j) {
-            Collider3D* b = colliders_[j];
+    // Shapes of this step, then every pair with a trigger and a moving side. The lists are kept
+    // between steps, so a step allocates nothing once they have grown.
+    shapes_.clear();
+    for (Collider3D* c : colliders_) shapes_.push_back(c->worldShape());
+    std::vector<Pair>& now = nextTouching_;
+    now.clear();
+    // Plain pointers for the pair loop (nothing in it changes the lists), so the compiler need
+    // not reload the members after each call.
+    Collider3D* const* cs = colliders_.data();
+    const WorldShape3D* shapes = shapes_.data();
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Collider3D* a = cs[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            Collider3D* b = cs[j];
             if (a->isStatic && b->isStatic) continue;
             if (!a->isTrigger && !b->isTrigger) continue;
             if (&a->gameObject() == &b->gameObject()) continue;
@@ -296,28 +312,24 @@ void PhysicsWorld3D::fixedStep(float) {
     }
     std::sort(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
 
-    struct Event {
-        Kind kind;
-        Pair pair;
-    };
-    std::vector<Event> events;
+    events_.clear();
     std::size_t i = 0, j = 0;
     while (i < touching_.size() || j < now.size()) {
         if (j == now.size() || (i < touching_.size() && touching_[i].key < now[j].key)) {
-            events.push_back({Kind::Exit, touching_[i++]});
+            events_.push_back({Kind::Exit, touching_[i++]});
         } else if (i == touching_.size() || now[j].key < touching_[i].key) {
-            events.push_back({Kind::Enter, now[j++]});
+            events_.push_back({Kind::Enter, now[j++]});
         } else {
             now[j].entered = touching_[i].entered;
-            events.push_back({now[j].entered ? Kind::Stay : Kind::Enter, now[j]});
+            events_.push_back({now[j].entered ? Kind::Stay : Kind::Enter, now[j]});
             ++i;
             ++j;
         }
     }
-    touching_.swap(now);
+    touching_.swap(now);  // the old list becomes next step's spare
 
     flush(nullptr);
-    for (const Event& ev : events) {
+    for (const Event& ev : events_) {
         if (ev.kind == Kind::Exit) {
             tell(Kind::Exit, ev.pair.a, ev.pair.b);
         } else {

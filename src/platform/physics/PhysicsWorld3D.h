@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/physics/Collider3D.h"
 #include "platform/physics/Physics3D.h"
 
 namespace lapida {
@@ -49,6 +50,10 @@ private:
         Ref<Collider3D> a, b;
     };
     enum class Kind { Enter, Stay, Exit };
+    struct Event {
+        Kind kind;
+        Pair pair;
+    };
 
     void add(Collider3D* c);
     void remove(Collider3D* c, bool silent);
@@ -61,6 +66,12 @@ private:
     std::vector<Pair> touching_;  // sorted by key
     std::vector<Pending> pending_;
     bool unloading_ = false;
+    // Working lists of fixedStep and flush, kept so that a step allocates nothing in steady state.
+    std::vector<WorldShape3D> shapes_;
+    std::vector<Pair> nextTouching_;  // this step's pairs; after the swap, last step's
+    std::vector<Event> events_;
+    std::vector<Pending> flushBatch_;  // the outermost flush's batch
+    int flushDepth_ = 0;
 };
 
 }  // namespace lapida
