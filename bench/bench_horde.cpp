@@ -213,8 +213,11 @@ struct HordeRun {
     engine.runFrame(kFrame);
 }
 
+
+// One scene for both variants: building it is slow.
+std::unique_ptr<HordeRun> gRun;
 void Horde(benchmark::State& state) {
-    static std::unique_ptr<HordeRun> run;  // one scene for both variants: building it is slow
+    std::unique_ptr<HordeRun>& run = gRun;
     if (!run) run = std::make_unique<HordeRun>();
     run->driver.holdPaths = state.range(0) == 0;
     for (int i = 0; i < 120; ++i) hordeFrame(run->engine);  // settle into the variant
@@ -261,6 +264,17 @@ void Horde(benchmark::State& state) {
 BENCHMARK(Horde)->ArgName("paths")->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void resetHordeRun() { gRun.reset(); }
 }  // namespace lapida
 
-BENCHMARK_MAIN();
+// The run is torn down before static state of the game goes (the engine tells every object it
+// goes, and those objects reach into the game's registries).
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    lapida::resetHordeRun();
+    benchmark::Shutdown();
+    return 0;
+}
