@@ -1,6 +1,7 @@
 #include "content/CombatTemplates.h"
 
 #include "content/CombatValues.h"
+#include "content/RunTemplates.h"
 #include "core/MenuPausa.h"
 #include "core/Pull.h"
 #include "enemies/ComportamientoRange.h"
@@ -152,27 +153,16 @@ Prefab rangeEnemyTemplate() {
                 anim.addState("aim", {"ranged_idle"}, 1, true);
                 anim.bindBool("andar", "walk", "aim");
                 anim.setBool("andar", true);
-                auto& rb = o.addComponent<Rigidbody2D>();
-                rb.bodyType = BodyType::Dynamic;
-                rb.mass = kMasaRange;
-                rb.linearDrag = kArrastreRange;
-                rb.freezeRotation = true;
-                // One solid body: shots, blasts, the flame and the shield are triggers, and a
-                // trigger reaching it is told to the enemy too, so it needs no hit area of its own.
-                auto& body = o.addComponent<CircleCollider2D>();
-                body.radius = kRadioRange;
-                // Bullets, explosions, the flame and the shield are told apart through this area.
-                auto& rot = o.addComponent<RotateZombie>();
-                auto& seeker = o.addComponent<Seeker>();
+                EnemyBody body = addEnemyBody(o, kMasaRange, kArrastreRange, kRadioRange);
                 auto& ai = o.addComponent<RangeEnemyAI>();
                 ai.speed = kFuerzaRange;
                 ai.nextWaipointDistance = kAlcanceWaypointRange;
-                ai.rotateZombie = &rot;
-                ai.seeker = &seeker;
-                ai.rb = &rb;
+                ai.rotateZombie = body.rot;
+                ai.seeker = body.seeker;
+                ai.rb = body.rb;
                 auto& cr = o.addComponent<ComportamientoRange>();
                 cr.ai = &ai;
-                cr.rot = &rot;
+                cr.rot = body.rot;
                 cr.anim = &anim;
                 cr.timeToShoot = kTimeToShoot;
                 cr.shootDistance = kShootDistance;

@@ -65,6 +65,17 @@ Prefab personajeTemplate() {
             }};
 }
 
+EnemyBody addEnemyBody(GameObject& o, float mass, float drag, float radius) {
+    auto& rb = o.addComponent<Rigidbody2D>();
+    rb.bodyType = BodyType::Dynamic;
+    rb.mass = mass;
+    rb.linearDrag = drag;
+    rb.freezeRotation = true;
+    // A second, trigger-only hit area per enemy would double a crowd's overlaps for nothing.
+    o.addComponent<CircleCollider2D>().radius = radius;
+    return {&rb, &o.addComponent<RotateZombie>(), &o.addComponent<Seeker>()};
+}
+
 Prefab zombieTemplate() {
     return {"Esqueleto", [](GameObject& o) {
                 o.setTag("Enemy");
@@ -73,27 +84,16 @@ Prefab zombieTemplate() {
                 auto& anim = o.addComponent<Animator>();
                 anim.addState("walk", {"zombie_walk_0", "zombie_walk_1", "zombie_walk_2", "zombie_walk_3"}, 6, true);
                 anim.play("walk");
-                auto& rb = o.addComponent<Rigidbody2D>();
-                rb.bodyType = BodyType::Dynamic;
-                rb.mass = kMasaZombie;
-                rb.linearDrag = kArrastreZombie;
-                rb.freezeRotation = true;
-                // Bullets, explosions, the flame and the shield are triggers: reaching this body
-                // they are told to the zombie too, so it needs no hit area of its own (a second
-                // trigger per zombie doubled a crowd's overlaps).
-                auto& body = o.addComponent<CircleCollider2D>();
-                body.radius = kRadioZombie;
-                auto& rot = o.addComponent<RotateZombie>();
-                auto& seeker = o.addComponent<Seeker>();
+                EnemyBody body = addEnemyBody(o, kMasaZombie, kArrastreZombie, kRadioZombie);
                 auto& ai = o.addComponent<ZombieAI>();
                 ai.speed = kFuerzaZombie;
                 ai.nextWaipointDistance = kAlcanceWaypoint;
-                ai.rotateZombie = &rot;
-                ai.seeker = &seeker;
-                ai.rb = &rb;
+                ai.rotateZombie = body.rot;
+                ai.seeker = body.seeker;
+                ai.rb = body.rb;
                 auto& esq = o.addComponent<ComportamientoEsqueleto>();
                 esq.ai = &ai;
-                esq.rot = &rot;
+                esq.rot = body.rot;
                 esq.puntuacion = kPuntosZombie;
                 ai.myEnemy = &esq;
             }};
