@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include <box2d/box2d.h>
 
@@ -60,11 +59,97 @@ struct Found {
     b2Contact* contact;  // a solid pair's Box2D contact; null for a trigger overlap
 };
 
+// A stable sort that keeps its buffer: std::stable_sort would take one from the heap each call.
+// Short runs by insertion, then bottom-up merges (std::merge keeps equal items in order).
+template <class T, class Less>
+void stableSortKept(std::vector<T>& v, std::vector<T>& scratch, Less less) {
+    const std::size_t n = v.size();
+    constexpr std::size_t kRun = 16;
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        const std::size_t hi = std::min(n, lo + kRun);
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+            const T x = v[i];
+            std::size_t j = i;
+            for (; j > lo && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+            v[j] = x;
+        }
+    }
+    if (n <= kRun) return;
+    scratch.resize(n);
+    auto at = [](std::vector<T>& w, std::size_t k) { return w.begin() + static_cast<std::ptrdiff_t>(k); };
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::merge(at(v, lo), at(v, mid), at(v, mid), at(v, hi), at(scratch, lo), less);
+        }
+        v.swap(scratch);
+    }
+}
+
+// b2Contact* -> touch slot, open addressing kept across steps (a node map would allocate for
+// every contact that begins). Only looked up, never walked, so its layout decides nothing.
+class ContactSlots {
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    void put(b2Contact* c, std::uint32_t slot) {
+        if ((size_ + 1) * 4 > table_.size() * 3) grow();
+        std::size_t i = home(c);
+        while (table_[i].key && table_[i].key != c) i = (i + 1) & mask_;
+        if (!table_[i].key) ++size_;
+        table_[i] = {c, slot};
+    }
+    /// Removes c and returns its slot, or kNone when it is not there.
+    std::uint32_t take(b2Contact* c) {
+        if (table_.empty()) return kNone;
+        std::size_t i = home(c);
+        while (table_[i].key != c) {
+            if (!table_[i].key) return kNone;
+            i = (i + 1) & mask_;
+        }
+        const std::uint32_t slot = table_[i].slot;
+        // Backward shift: later entries of the run move up into the hole if their home allows.
+        std::size_t hole = i;
+        for (std::size_t j = (i + 1) & mask_; table_[j].key; j = (j + 1) & mask_) {
+            const std::size_t h = home(table_[j].key);
+            if (((j - h) & mask_) >= ((j - hole) & mask_)) {
+                table_[hole] = table_[j];
+                hole = j;
+            }
+        }
+        table_[hole] = {};
+        --size_;
+        return slot;
+    }
+
+private:
+    struct Entry {
+        b2Contact* key = nullptr;
+        std::uint32_t slot = 0;
+    };
+    std::size_t home(const b2Contact* c) const {
+        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h) & mask_;
+    }
+    void grow() {
+        std::vector<Entry> old;
+        old.swap(table_);
+        table_.assign(std::max<std::size_t>(64, old.size() * 2), Entry{});
+        mask_ = table_.size() - 1;
+        size_ = 0;
+        for (const Entry& e : old)
+            if (e.key) put(e.key, e.slot);
+    }
+    std::vector<Entry> table_;
+    std::size_t mask_ = 0;
+    std::size_t size_ = 0;
+};
+
 // Keys are two collider ids below `idLimit`: a radix sort over just those bits, stable, much
 // cheaper than a comparison sort for the thousands of trigger pairs of a crowded step.
 void sortByKey(std::vector<Found>& v, std::vector<Found>& tmp, std::uint32_t idLimit) {
     if (v.size() < 64) {
-        std::stable_sort(v.begin(), v.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+        stableSortKept(v, tmp, [](const Found& x, const Found& y) { return x.key < y.key; });
         return;
     }
     int idBits = 1;
@@ -114,12 +199,13 @@ struct PhysicsWorld2D::Impl {
     Listener listener;
     b2World world{b2Vec2(0, 0)};
     std::vector<Touch> touches;              // slots
-    std::unordered_map<b2Contact*, std::uint32_t> touchOf;
+    ContactSlots touchOf;
     std::vector<std::uint32_t> freeTouches;  // reusable slots
     std::vector<std::uint32_t> endedTouches; // free again after the next merge
     std::vector<std::uint32_t> touchOrder;   // live slots by key, as of the last merge
     std::vector<std::uint32_t> begunTouches; // since the last merge, in the order Box2D told
     std::vector<std::uint32_t> mergeScratch;
+    std::vector<std::uint32_t> sortScratch;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::uint32_t nextColliderId = 0;
 
@@ -170,15 +256,14 @@ struct PhysicsWorld2D::Impl {
             freeTouches.pop_back();
         }
         touches[slot] = {makeFound(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), c), true};
-        touchOf[c] = slot;
+        touchOf.put(c, slot);
         begunTouches.push_back(slot);
     }
     void ended(b2Contact* c) {
-        auto it = touchOf.find(c);
-        if (it == touchOf.end()) return;
-        touches[it->second].live = false;
-        endedTouches.push_back(it->second);
-        touchOf.erase(it);
+        const std::uint32_t slot = touchOf.take(c);
+        if (slot == ContactSlots::kNone) return;
+        touches[slot].live = false;
+        endedTouches.push_back(slot);
     }
     void mergeTouches();
 
@@ -627,7 +712,7 @@ void PhysicsWorld2D::Impl::mergeTouches() {
     auto byKey = [this](std::uint32_t x, std::uint32_t y) { return touches[x].found.key < touches[y].found.key; };
     std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
     std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
-    std::stable_sort(begunTouches.begin(), begunTouches.end(), byKey);
+    stableSortKept(begunTouches, sortScratch, byKey);
     mergeScratch.resize(touchOrder.size() + begunTouches.size());
     std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(), mergeScratch.begin(), byKey);
     touchOrder.swap(mergeScratch);
