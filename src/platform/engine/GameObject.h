@@ -69,6 +69,15 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
+    /// Calls f(T*) for each live component of type T, in the order getComponents lists them,
+    /// without building a list; f returns false to stop.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (Component* c = components_[i].get(); !c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c))
+                    if (!f(t)) return;
+    }
     /// This object first, then its descendants depth-first.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const {

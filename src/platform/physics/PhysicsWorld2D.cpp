@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include <box2d/box2d.h>
 
@@ -207,6 +208,15 @@ struct PhysicsWorld2D::Impl {
     std::vector<std::uint32_t> mergeScratch;
     std::vector<std::uint32_t> sortScratch;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
+    // Records of bodies gone, kept for the next ones (pooled objects come and go all the time).
+    std::vector<std::unique_ptr<BodyRecord>> spareRecords;
+    // Kept lists for structure changes. One taken by a nested call is simply rebuilt there.
+    std::vector<GameObject*> walkScratch;
+    std::vector<Collider2D*> collidersScratch;
+    // Exit batches, one per nesting level of flushPending (a told exit may destroy an object,
+    // which flushes its own exits at once); a deque so a deeper level never moves a shallower one.
+    std::deque<std::vector<PendingExit>> exitBatches;
+    std::size_t exitDepth = 0;
     std::uint32_t nextColliderId = 0;
 
     std::vector<ContactPair> touching;  // this step's pairs, by key
@@ -348,7 +358,17 @@ std::size_t PhysicsWorld2D::contactCount() const {
 // ------------------------------------------------------------------ records
 
 BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type) {
-    auto rec = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> rec;
+    if (spareRecords.empty()) {
+        rec = std::make_unique<BodyRecord>();
+    } else {
+        rec = std::move(spareRecords.back());
+        spareRecords.pop_back();
+        std::vector<Collider2D*> cols = std::move(rec->colliders);
+        *rec = BodyRecord{};
+        cols.clear();
+        rec->colliders = std::move(cols);
+    }
     const Transform& t = obj->transform();
     const Vec3 p = t.position();
     const float rot = t.rotation();
@@ -379,6 +399,9 @@ void PhysicsWorld2D::Impl::destroyRecord(BodyRecord* rec) {
         std::swap(bodies[i], bodies.back());
         bodies[i]->index = i;
     }
+    bodies.back()->colliders.clear();
+    bodies.back()->body = nullptr;
+    spareRecords.push_back(std::move(bodies.back()));
     bodies.pop_back();
     extentsValid = false;
 }
@@ -388,11 +411,14 @@ void PhysicsWorld2D::Impl::destroyRecord(BodyRecord* rec) {
 BodyRecord* PhysicsWorld2D::Impl::bodyFor(Collider2D* c) {
     for (GameObject* o = &c->gameObject(); o; o = o->parent()) {
         if (o->destroyPending()) continue;
-        for (Rigidbody2D* rb : o->getComponents<Rigidbody2D>()) {
-            if (!rb->isActiveAndEnabled()) continue;
+        BodyRecord* rec = nullptr;
+        o->forEachComponent<Rigidbody2D>([&](Rigidbody2D* rb) {
+            if (!rb->isActiveAndEnabled()) return true;
             if (!rb->rec_) self->addRigidbody(rb);
-            if (rb->rec_) return static_cast<BodyRecord*>(rb->rec_);
-        }
+            rec = static_cast<BodyRecord*>(rb->rec_);
+            return rec == nullptr;
+        });
+        if (rec) return rec;
     }
     return createRecord(&c->gameObject(), nullptr, b2_staticBody);
 }
@@ -527,25 +553,29 @@ void PhysicsWorld2D::addRigidbody(Rigidbody2D* rb) {
     rec->body->SetAngularVelocity(rb->angularVelocity_ * kDeg2Rad);
     // Colliders already in the world that now belong to this body move over (keeping their
     // contacts' identity).
-    std::vector<GameObject*> stack{&rb->gameObject()};
+    std::vector<GameObject*> stack;
+    stack.swap(m.walkScratch);
+    stack.clear();
+    stack.push_back(&rb->gameObject());
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        for (Collider2D* c : o->getComponents<Collider2D>()) {
-            if (!c->registered_ || c->rec_ == rec) continue;
+        o->forEachComponent<Collider2D>([&](Collider2D* c) {
+            if (!c->registered_ || c->rec_ == rec) return true;
             BodyRecord* want = nullptr;
             for (GameObject* up = o; up && !want; up = up->parent())
-                for (Rigidbody2D* r : up->getComponents<Rigidbody2D>())
-                    if (r->rec_) {
-                        want = static_cast<BodyRecord*>(r->rec_);
-                        break;
-                    }
-            if (want != rec) continue;
+                up->forEachComponent<Rigidbody2D>([&](Rigidbody2D* r) {
+                    want = static_cast<BodyRecord*>(r->rec_);
+                    return want == nullptr;
+                });
+            if (want != rec) return true;
             m.detach(c);
             m.attach(c, rec);
-        }
+            return true;
+        });
         for (GameObject* ch : o->children()) stack.push_back(ch);
     }
+    m.walkScratch.swap(stack);
 }
 
 void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
@@ -555,7 +585,9 @@ void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
     rb->velocity_ = fromB2(rec->body->GetLinearVelocity());
     rb->angularVelocity_ = rec->body->GetAngularVelocity() * kRad2Deg;
     rb->pendingMove_.reset();
-    std::vector<Collider2D*> cols = rec->colliders;
+    std::vector<Collider2D*> cols;
+    cols.swap(m.collidersScratch);
+    cols.assign(rec->colliders.begin(), rec->colliders.end());
     for (Collider2D* c : cols) m.destroyFixtures(c);
     rec->colliders.clear();
     rb->rec_ = nullptr;
@@ -574,6 +606,8 @@ void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
             c->id_ = 0;
         }
     }
+    cols.clear();
+    m.collidersScratch.swap(cols);
 }
 
 void PhysicsWorld2D::addCollider(Collider2D* c) {
@@ -956,8 +990,15 @@ void PhysicsWorld2D::Impl::deliver() {
 
 void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
     // Exits told here may make more (a hook deactivating something): keep going, within reason.
+    if (exitBatches.size() <= exitDepth) exitBatches.emplace_back();
+    std::vector<PendingExit>& batch = exitBatches[exitDepth];
+    ++exitDepth;
+    struct Leave {
+        std::size_t& depth;
+        ~Leave() { --depth; }
+    } leave{exitDepth};
     for (int round = 0; round < 64 && !pending.empty(); ++round) {
-        std::vector<PendingExit> batch;
+        batch.clear();
         if (only) {
             for (auto it = pending.begin(); it != pending.end();) {
                 if (it->a.get() == only || it->b.get() == only) {
@@ -978,6 +1019,7 @@ void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
             tell(Kind::Exit, pe.trigger, a, b, pe.aBody.get(), pe.bBody.get(), pe.normal, pe.point);
         }
     }
+    batch.clear();
 }
 
 void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
