@@ -87,6 +87,12 @@ void stableSortKept(std::vector<T>& v, std::vector<T>& scratch, Less less) {
     }
 }
 
+// Room for n in a kept list, grown by doubling: assign() would take exactly n, again for every
+// slightly bigger grid as the world's extent creeps up.
+void roomFor(std::vector<std::uint32_t>& v, std::size_t n) {
+    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+}
+
 // b2Contact* -> touch slot, open addressing kept across steps (a node map would allocate for
 // every contact that begins). Only looked up, never walked, so its layout decides nothing.
 class ContactSlots {
@@ -899,6 +905,7 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     auto small = [&](const b2AABB& b) {
         return b.upperBound.x - b.lowerBound.x <= cell && b.upperBound.y - b.lowerBound.y <= cell;
     };
+    for (auto* v : {&smallStart, &wideStart, &cellFill, &wideFill}) roomFor(*v, cells + 1);
     smallStart.assign(cells + 1, 0);
     wideStart.assign(cells + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -915,6 +922,8 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         smallStart[k] += smallStart[k - 1];
         wideStart[k] += wideStart[k - 1];
     }
+    roomFor(smallItems, smallStart.back());
+    roomFor(wideItems, wideStart.back());
     smallItems.resize(smallStart.back());
     wideItems.resize(wideStart.back());
     cellFill.assign(smallStart.begin(), smallStart.end() - 1);
@@ -930,6 +939,7 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         }
     }
 
+    roomFor(seenBy, n);
     seenBy.assign(n, UINT32_MAX);
     auto consider = [&](std::uint32_t i, const GridMeta& a, const b2AABB& abox, std::uint32_t j) __attribute__((always_inline)) {
         const GridMeta b = gridMeta[j];
