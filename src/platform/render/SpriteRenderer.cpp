@@ -10,9 +10,9 @@ std::vector<Ref<SpriteRenderer>>& registry() {
 }
 }  // namespace
 
-void SpriteRenderer::setSprite(std::string name) {
+void SpriteRenderer::setSprite(std::string_view name) {
     if (name == sprite_) return;
-    sprite_ = std::move(name);
+    sprite_.assign(name);  // reuses the buffer: animation frames change sprites every few frames
     cachedIndex = -1;
 }
 

@@ -23,7 +23,7 @@ class SpriteRenderer : public Component {
         : sprite_(std::move(sprite)), order_(sortingOrder) {}
 
     const std::string& sprite() const { return sprite_; }
-    void setSprite(std::string name);
+    void setSprite(std::string_view name);
     Color color() const { return color_; }
     void setColor(Color c) { color_ = c; }
     bool flipX() const { return flipX_; }
