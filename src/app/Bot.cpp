@@ -132,12 +132,23 @@ Vec2 Bot::chooseMove(Vec2 pos) {
     // What pulls: the nearest item (strongly, the closer the more), else a grave to dig when
     // nothing is near, else somewhere to wander. The way there follows the map's grid, so a
     // goal in the next room is reached through the door.
+    // Pinned in one place for a while (a corner, a jammed horde): break out towards somewhere else.
+    if (now - anchorAt_ > 6.0) {
+        if (Vec2::distance(pos, anchor_) < 1.5f) {
+            breakOutUntil_ = now + 4.0;
+            wanderGoal_ = {-pos.x * 0.8f + rng_.range(-3.0f, 3.0f), -pos.y * 0.8f + rng_.range(-3.0f, 3.0f)};
+            wanderUntil_ = breakOutUntil_;
+        }
+        anchor_ = pos;
+        anchorAt_ = now;
+    }
+    const bool breakingOut = now < breakOutUntil_;
     Vec2 target = wanderGoal_;
-    float weight = 0.7f;
+    float weight = breakingOut ? 4.0f : 0.7f;
     float itemDist = 14.0f;
     bool haveItem = false;
     for (auto* item : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
-        if (!item->disponible()) continue;
+        if (breakingOut || !item->disponible()) continue;
         Vec2 ip = item->transform().position().xy();
         float d = Vec2::distance(ip, pos);
         if (d < itemDist) {
@@ -147,7 +158,7 @@ Vec2 Bot::chooseMove(Vec2 pos) {
             haveItem = true;
         }
     }
-    if (!haveItem && pull && nearest > 2.0f) {
+    if (!haveItem && !breakingOut && pull && nearest > 2.0f) {
         // A grave keeps sending zombies until it is dug: close ones are worth the risk.
         float bestL = 1e9f;
         for (auto* l : pull->lapidasUsadas) {
@@ -175,7 +186,7 @@ Vec2 Bot::chooseMove(Vec2 pos) {
             Vec2 out = miss > 1e-3f ? side / miss : Vec2{-b->direccion.y, b->direccion.x};
             dodge += out * (12.0f / (t + 0.5f));
         }
-    Vec2 goal = (away * 6.0f + pullTo + dodge).normalized();
+    Vec2 goal = (away * (breakingOut ? 2.0f : 6.0f) + pullTo + dodge).normalized();
 
     Vec2 bestDir{};
     float bestScore = -std::numeric_limits<float>::max();

@@ -29,6 +29,9 @@ private:
     Random rng_;
     bool playAgain_ = false;
     double resultsSince_ = -1;
+    Vec2 anchor_{};          // where the bot was when the stuck check last looked
+    double anchorAt_ = -1e9;
+    double breakOutUntil_ = -1;
     Pathfinder pathfinder_;
     std::vector<Vec2> route_;
     std::size_t routeIdx_ = 0;
