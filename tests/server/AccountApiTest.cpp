@@ -81,7 +81,8 @@ TEST(Sessions, EveryPlayerCallNeedsALiveSession) {
         Reply none = srv.send(method, path, "{}");
         EXPECT_EQ(none.status, 401) << path;
         EXPECT_EQ(none.code(), "missing_session") << path;
-        Reply forged = srv.send(method, path, "{}", "A" + a.ticket.substr(1));
+        // One character changed (never to itself: a ticket may already start with 'A').
+        Reply forged = srv.send(method, path, "{}", (a.ticket[0] == 'A' ? "B" : "A") + a.ticket.substr(1));
         EXPECT_EQ(forged.code(), "invalid_session") << path;
     }
     EXPECT_EQ(srv.get("/v1/account", a.ticket).status, 200);
