@@ -22,6 +22,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/render/Renderer.h"
+#include "platform/settings/DeviceStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UiSystem.h"
 
@@ -48,6 +49,7 @@ int runGame(const AppOptions& opt) {
     Log::setConsoleLevel(level);
     if (!opt.dataDir.empty()) Application::setDataDir(opt.dataDir);
     Settings::shared().open(Application::dataDir() / "settings.json");
+    DeviceStore::shared().open(Application::dataDir() / "device.json");
 
     Engine engine(opt.seed);
 

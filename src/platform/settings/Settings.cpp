@@ -1,14 +1,11 @@
 #include "platform/settings/Settings.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "platform/settings/AtomicFile.h"
 
 namespace lapida {
 namespace fs = std::filesystem;
@@ -51,41 +48,8 @@ void Settings::save() const {
         else if (auto* i = std::get_if<int>(&v)) j[k] = {{"type", "int"}, {"value", *i}};
         else j[k] = {{"type", "string"}, {"value", std::get<std::string>(v)}};
     }
-    const std::string text = j.dump(1);
-    std::error_code ec;
-    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-    fs::path tmp = file_;
-    tmp += ".tmp";
-    // Write aside, flush to disk, then rename over: readers see the old file or the new one.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        Log::error("Settings could not be saved to " + tmp.string());
-        return;
-    }
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) {
-            ::close(fd);
-            Log::error("Settings could not be written to " + tmp.string());
-            return;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-    fs::rename(tmp, file_, ec);
-    if (ec) {
-        Log::error("Settings could not be saved to " + file_.string() + ": " + ec.message());
-        return;
-    }
-    int dfd = ::open(file_.parent_path().empty() ? "." : file_.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    std::string why;
+    if (!writeFileAtomically(file_, j.dump(1), &why)) Log::error("Settings could not be saved: " + why);
 }
 
 float Settings::getFloat(std::string_view key, float fallback) const {
