@@ -1,26 +1,10 @@
 #include "content/MenuScenes.h"
 
-#include "content/Bootstrap.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UiFactory.h"
-#include "profile/DatosJugador.h"
 
 namespace lapida::content {
-
-namespace {
-
-class AbrirMenu : public Component {
-public:
-    void start() override { Engine::get().loadSceneAsync("MainMenu"); }
-};
-
-}  // namespace
-
-void buildStartupScene(Engine& e) {
-    if (!e.findObjectOfType<DatosJugador>(true)) createProfile(e, std::nullopt);
-    e.createObject("Inicio").addComponent<AbrirMenu>();
-}
 
 void buildMainMenuScene(Engine& e) {
     using ui::Place;

@@ -2,8 +2,6 @@
 #include "platform/engine/Engine.h"
 
 namespace lapida::content {
-/// The start-up scene: makes what lives for the whole launch, then opens the menu.
-void buildStartupScene(Engine& engine);
 /// "MainMenu": for now the map choice that starts a run.
 void buildMainMenuScene(Engine& engine);
 }  // namespace lapida::content

@@ -7,6 +7,7 @@
 #include "content/Mapa2Scene.h"
 #include "content/MenuScenes.h"
 #include "content/ShowcaseScene.h"
+#include "content/StartupScene.h"
 
 namespace lapida::content {
 

@@ -1,0 +1,7 @@
+#include "content/menu/MenuPages.h"
+
+namespace lapida::content {
+
+void buildSettingsPanel(Engine&, GameObject&) {}
+
+}  // namespace lapida::content

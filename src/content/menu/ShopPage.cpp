@@ -1,0 +1,7 @@
+#include "content/menu/MenuPages.h"
+
+namespace lapida::content {
+
+void buildShopPage(Engine&, GameObject&) {}
+
+}  // namespace lapida::content
