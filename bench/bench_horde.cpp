@@ -32,7 +32,7 @@
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "core/ControladorNivel1.h"
-#include "core/Pull.h"
+#include "run/ControladorNivel1.h"
+#include "run/Pull.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"

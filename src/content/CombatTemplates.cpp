@@ -2,8 +2,8 @@
 
 #include "content/CombatValues.h"
 #include "content/RunTemplates.h"
-#include "core/MenuPausa.h"
-#include "core/Pull.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"
 #include "enemies/DestruirLapida.h"

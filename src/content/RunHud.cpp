@@ -2,7 +2,7 @@
 
 #include "content/RunTemplates.h"
 #include "content/RunValues.h"
-#include "core/ControladorNivel1.h"
+#include "run/ControladorNivel1.h"
 #include "enemies/IniCanvas.h"
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"

@@ -1,6 +1,6 @@
 #include "enemies/ComportamientoEsqueleto.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/RotateZombie.h"
 #include "enemies/ZombieAI.h"
 #include "pickups/puntuacionEscena.h"

@@ -1,6 +1,6 @@
 #include "enemies/ComportamientoRange.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/EnemyAmmo.h"
 #include "enemies/RangeEnemyAI.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/MenuPausa.h"
-#include "core/Pull.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/GeneracionEnemigos.h"
 #include "pickups/puntuacionEscena.h"

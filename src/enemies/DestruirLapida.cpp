@@ -1,6 +1,6 @@
 #include "enemies/DestruirLapida.h"
 
-#include "core/MenuPausa.h"
+#include "run/MenuPausa.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider2D.h"
 

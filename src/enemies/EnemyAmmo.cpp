@@ -1,6 +1,6 @@
 #include "enemies/EnemyAmmo.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"

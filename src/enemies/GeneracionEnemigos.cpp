@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/ControladorLapida.h"
 #include "enemies/RotateZombie.h"
 #include "platform/engine/Engine.h"

@@ -1,7 +1,7 @@
 #include "enemies/PathFollower.h"
 
-#include "core/ControladorNivel1.h"
-#include "core/Pull.h"
+#include "run/ControladorNivel1.h"
+#include "run/Pull.h"
 #include "platform/engine/GameObject.h"
 #include "platform/pathfinding/PathService.h"
 #include "platform/pathfinding/Seeker.h"

@@ -1,6 +1,6 @@
 #include "pickups/Bomba.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "pickups/ObjetoGenerico.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider2D.h"

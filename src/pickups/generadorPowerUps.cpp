@@ -1,6 +1,6 @@
 #include "pickups/generadorPowerUps.h"
 
-#include "core/MenuPausa.h"
+#include "run/MenuPausa.h"
 #include "pickups/RecuentoRecogidas.h"
 #include "pickups/pararTiempo.h"
 #include "platform/engine/Random.h"

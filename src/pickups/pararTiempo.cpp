@@ -1,6 +1,6 @@
 #include "pickups/pararTiempo.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"

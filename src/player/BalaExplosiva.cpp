@@ -1,6 +1,6 @@
 #include "player/BalaExplosiva.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/FixedJoystick.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/ControladorNivel1.h"
+#include "run/ControladorNivel1.h"
 #include "enemies/EnemyAmmo.h"
 #include "enemies/GenericEnemy.h"
 #include "platform/engine/Engine.h"

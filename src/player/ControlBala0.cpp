@@ -1,6 +1,6 @@
 #include "player/ControlBala0.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/GenericEnemy.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Ref.h"

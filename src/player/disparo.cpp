@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/MenuPausa.h"
-#include "core/Pull.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/FixedJoystick.h"

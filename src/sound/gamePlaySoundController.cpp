@@ -1,6 +1,6 @@
 #include "sound/gamePlaySoundController.h"
 
-#include "core/Pull.h"
+#include "core/HordeGauge.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Image.h"
@@ -44,16 +44,16 @@ void gamePlaySoundController::onDestroy() {
 
 void gamePlaySoundController::onSceneLoaded(const SceneInfo& scene) {
     if (!esMapa(scene.name)) return;
-    pull = Engine::get().findObjectOfType<Pull>();
-    if (Pull* p = pull.get()) maxZombies = static_cast<float>(p->maxNumEsque + p->maxNumRange);
+    horde = Engine::get().findObjectOfType<HordeGauge>();
+    hordeOwner = const_cast<Component*>(dynamic_cast<const Component*>(horde));
+    if (horde) maxZombies = horde->hordeCapacity();
     play(0);
     play(1);
 }
 
 void gamePlaySoundController::update() {
-    Pull* p = pull.get();
-    if (!p || audioSources.empty() || !audioSources[0]) return;
-    actualHordaSound = p->getHordaSize() / maxZombies;
+    if (!horde || !hordeOwner || audioSources.empty() || !audioSources[0]) return;
+    actualHordaSound = horde->hordeSize() / maxZombies;
     audioSources[0]->volume = actualHordaSound * volume * maxVolumes[0];
 }
 

@@ -9,7 +9,7 @@
 namespace lapida {
 
 class AudioSource;
-class Pull;
+class HordeGauge;
 class Image;
 
 class gamePlaySoundController : public Component {
@@ -19,7 +19,8 @@ public:
     std::vector<AudioSource*> audioSources;  // eleven, indexed as the sounds below
     std::vector<float> maxVolumes;
     float volume = 1;
-    Ref<Pull> pull;
+    const HordeGauge* horde = nullptr;  // valid while hordeOwner lives
+    Ref<Component> hordeOwner;
     float actualHordaSound = 0;
     float maxZombies = 1;
     bool wasLanzallamas = false;

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "content/PickupTemplates.h"
-#include "core/MenuPausa.h"
-#include "core/Pull.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"

@@ -1,4 +1,4 @@
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/physics/Collider2D.h"

@@ -10,8 +10,8 @@
 
 #include "content/CombatTemplates.h"
 #include "content/RunTemplates.h"
-#include "core/MenuPausa.h"
-#include "core/Pull.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/IniCanvas.h"
 #include "enemies/PathFinfingPrio.h"

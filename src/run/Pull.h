@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/HordeGauge.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
@@ -20,7 +21,7 @@ class BalaExplosiva;
 class EnemyAmmo;
 class puntuacionEscena;
 
-class Pull : public Component {
+class Pull : public Component, public HordeGauge {
 public:
     enum class Configuracion : int { alto = 0, medio = 1, bajo = 2 };
     static Configuracion confiActual;
@@ -75,6 +76,8 @@ public:
     void olvidarBalaExplosiva(BalaExplosiva* b);
 
     float getHordaSize() const { return static_cast<float>(esqueUsados.size() + rangeUsados.size()); }
+    float hordeSize() const override { return getHordaSize(); }
+    float hordeCapacity() const override { return static_cast<float>(maxNumEsque + maxNumRange); }
     const std::vector<ComportamientoEsqueleto*>& getEsqueUsados() const { return esqueUsados; }
     const std::vector<ControladorLapida*>& getLapidasUsadas() const { return lapidasUsadas; }
     const std::vector<ComportamientoRange*>& getRangeUsados() const { return rangeUsados; }

@@ -1,4 +1,4 @@
-#include "core/MenuPausa.h"
+#include "run/MenuPausa.h"
 
 #include "core/RunStats.h"
 #include "platform/audio/AudioSource.h"

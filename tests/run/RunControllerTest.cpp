@@ -1,6 +1,6 @@
-#include "core/ControladorNivel1.h"
+#include "run/ControladorNivel1.h"
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"

@@ -1,8 +1,8 @@
-#include "core/ControladorNivel1.h"
+#include "run/ControladorNivel1.h"
 
 #include <sstream>
 
-#include "core/Pull.h"
+#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"

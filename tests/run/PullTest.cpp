@@ -1,4 +1,4 @@
-#include "core/Pull.h"
+#include "run/Pull.h"
 
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
