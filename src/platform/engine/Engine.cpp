@@ -499,7 +499,7 @@ void Engine::runStarts() {
 void Engine::runFrame(float realDt) {
     ++frame_;
     unscaledDt_ = std::clamp(realDt, 0.0f, kMaxDeltaTime);
-    dt_ = unscaledDt_ * timeScale_;
+    dt_ = timeHeld_ ? 0.0f : unscaledDt_ * timeScale_;
     realTime_ += unscaledDt_;
     gameTime_ += dt_;
 

@@ -138,6 +138,11 @@ public:
     float fixedDeltaTime() const { return kFixedDeltaTime; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    /// Stops game time from the next frame on whatever the time scale, as an app is stopped
+    /// behind a full-screen ad; real time goes on. Apart from the time scale, so a pause set
+    /// meanwhile outlasts the hold.
+    void setGameTimeHeld(bool held) { timeHeld_ = held; }
+    bool gameTimeHeld() const { return timeHeld_; }
     double time() const { return gameTime_; }
     double unscaledTime() const { return realTime_; }
     long long frameCount() const { return frame_; }
@@ -239,6 +244,7 @@ private:
     bool inFixed_ = false;
     bool inEndOfFrame_ = false;
     bool quit_ = false;
+    bool timeHeld_ = false;
     Random random_;
 };
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
 #include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
@@ -64,11 +65,23 @@ void fire(const std::weak_ptr<Impl>& weak, Fire f) {
     f(*impl, *impl->owner);
 }
 
+// A full-screen ad stops the game behind it, menu or run alike, until it goes away.
+void holdGameTime(bool held) {
+    if (Engine* e = Engine::tryGet()) e->setGameTimeHeld(held);
+}
+
+void stopPlaying() {
+    auto& s = state();
+    if (!s.playing) return;
+    s.playing.reset();
+    holdGameTime(false);
+}
+
 void finishPlaying() {
     auto& s = state();
     if (!s.playing) return;
     std::weak_ptr<Impl> ad = s.playing->ad;
-    s.playing.reset();
+    stopPlaying();
     fire(ad, [](Impl& i, RewardedAd& a) { i.closed.invoke(a); });
 }
 
@@ -82,7 +95,7 @@ RewardedAd::RewardedAd(std::string adUnitId) : impl_(std::make_shared<Impl>()) {
 RewardedAd::~RewardedAd() {
     impl_->owner = nullptr;
     auto& s = state();
-    if (s.playing && s.playing->ad.lock() == impl_) s.playing.reset();
+    if (s.playing && s.playing->ad.lock() == impl_) stopPlaying();
 }
 
 const std::string& RewardedAd::adUnitId() const {
@@ -143,6 +156,7 @@ void RewardedAd::show() {
                              ? Settings::shared().getFloat("ads.countdownSeconds", 0)
                              : MobileAds::catalog().countdownSeconds;
     s.playing = std::move(p);
+    holdGameTime(true);
 }
 
 void MobileAds::initialize(std::function<void()> onComplete) {
@@ -205,7 +219,7 @@ void MobileAds::tick(double seconds) {
     }
     if (!s.playing) return;
     if (s.playing->ad.expired()) {
-        s.playing.reset();
+        stopPlaying();
         return;
     }
     AdOverlayView& v = s.playing->view;
@@ -243,6 +257,7 @@ void MobileAds::draw() {
 }
 
 void MobileAds::reset() {
+    stopPlaying();
     state() = AdsState{};
 }
 

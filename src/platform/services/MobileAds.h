@@ -3,7 +3,8 @@
 // shown, plays as a full-screen overlay with a countdown: when it runs out the reward of its ad
 // unit (assets/ads/ad-units.json) is earned, and the close control ends the ad. Closing before
 // the end pays nothing. Everything happens on the main thread, driven by MobileAds::tick once a
-// frame; the events of an ad fire from there.
+// frame; the events of an ad fire from there. While an ad is on screen game time stands still
+// (Engine::setGameTimeHeld), as a phone app is stopped behind one; it goes on once the ad closes.
 //
 // Failures for tests: the local setting "ads.failLoad" (int, non-zero) makes every load fail,
 // "ads.failShow" every show; "ads.countdownSeconds" (float) overrides the countdown.
