@@ -13,6 +13,7 @@
 #include "server/ApiError.h"
 #include "server/AuthCodes.h"
 #include "server/Crypto.h"
+#include "server/DailyRenewal.h"
 #include "server/JsonInput.h"
 #include "server/RateLimiter.h"
 #include "server/ServerFunctions.h"
@@ -293,6 +294,8 @@ struct BackendServer::Impl {
     }
 
     Json sessionAnswer(const std::string& playerId, bool created, std::int64_t now) {
+        // Every login ends here; the first one of a UTC day renews the daily reward.
+        renewDailyReward(*storage, playerId, now, options.settings.maxUserDataKeys);
         std::string token = base64UrlEncode(randomBytes(32));
         std::int64_t lifetimeMs = options.settings.sessionLifetimeSeconds * 1000;
         storage->createSession(sha256Hex(token), playerId, now, now + lifetimeMs);

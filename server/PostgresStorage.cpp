@@ -80,6 +80,10 @@ CREATE TABLE bug_reports (
   date TEXT NOT NULL
 );
 )sql",
+        // 2: the UTC day of each player's last login (renews the daily reward).
+        R"sql(
+ALTER TABLE players ADD COLUMN last_login_day BIGINT;
+)sql",
     };
     return list;
 }
@@ -347,6 +351,15 @@ bool PostgresStorage::unlinkGoogle(const std::string& playerId) {
                 "UPDATE players SET google_account = NULL WHERE id = $1 AND google_account IS NOT "
                 "NULL",
                 {playerId})
+               .affected() > 0;
+}
+
+bool PostgresStorage::markLoginDay(const std::string& playerId, std::int64_t day) {
+    Lease c(*this);
+    return c->exec(
+                "UPDATE players SET last_login_day = $2 WHERE id = $1 AND last_login_day IS "
+                "DISTINCT FROM $2",
+                {playerId, num(day)})
                .affected() > 0;
 }
 

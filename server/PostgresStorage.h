@@ -25,6 +25,7 @@ class PostgresStorage final : public Storage {
                            std::int64_t nowMs) override;
     LinkOutcome linkGoogle(const std::string& playerId, const std::string& subject) override;
     bool unlinkGoogle(const std::string& playerId) override;
+    bool markLoginDay(const std::string& playerId, std::int64_t day) override;
     std::optional<PlayerRecord> findPlayer(const std::string& playerId) override;
     NameOutcome setDisplayName(const std::string& playerId, const std::string& name,
                                const std::string& key) override;

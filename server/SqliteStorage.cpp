@@ -80,6 +80,10 @@ CREATE TABLE bug_reports (
   date TEXT NOT NULL
 );
 )sql",
+        // 2: the UTC day of each player's last login (renews the daily reward).
+        R"sql(
+ALTER TABLE players ADD COLUMN last_login_day INTEGER;
+)sql",
     };
     return list;
 }
@@ -409,6 +413,15 @@ bool SqliteStorage::unlinkGoogle(const std::string& playerId) {
         *c,
         "UPDATE players SET google_account = NULL WHERE id = ?1 AND google_account IS NOT NULL");
     st.bind(1, playerId).run();
+    return sqlite3_changes(c->db) > 0;
+}
+
+bool SqliteStorage::markLoginDay(const std::string& playerId, std::int64_t day) {
+    Lease c(*this);
+    Stmt st(*c,
+            "UPDATE players SET last_login_day = ?2 WHERE id = ?1 AND (last_login_day IS NULL OR "
+            "last_login_day <> ?2)");
+    st.bind(1, playerId).bind(2, day).run();
     return sqlite3_changes(c->db) > 0;
 }
 

@@ -99,6 +99,11 @@ class Storage {
     /// Deletes sessions and used auth codes whose expiry has passed.
     virtual void purgeExpired(std::int64_t nowMs) = 0;
 
+    /// Records `day` (whole UTC days since the epoch) as the player's last login day. True when
+    /// it differs from the day stored before, i.e. this is the first login of that day; atomic,
+    /// so of concurrent first logins exactly one is told so.
+    virtual bool markLoginDay(const std::string& playerId, std::int64_t day) = 0;
+
     virtual std::map<std::string, std::string> getUserData(const std::string& playerId) = 0;
     /// Sets each key; refused as a whole if the player would hold more than `maxKeys` keys.
     virtual UpdateOutcome updateUserData(const std::string& playerId,

@@ -7,6 +7,7 @@
 #include "app/Bot.h"
 #include "app/RunSummary.h"
 #include "content/ArtSprites.h"
+#include "content/AdsStart.h"
 #include "content/Bootstrap.h"
 #include "content/TuningTableStart.h"
 #include "content/Scenes.h"
@@ -118,6 +119,7 @@ int runGame(const AppOptions& opt) {
             content::createProfile(engine, opt.profile.empty() ? std::nullopt
                                                                : std::optional<std::filesystem::path>(opt.profile));
             content::waitForTuningTable(engine, content::createTuningTableFetcher(engine));
+            content::createAdsController(engine);
         } catch (const std::exception& e) {
             std::cerr << "lapida: " << e.what() << "\n";
             return 2;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "TestPostgres.h"
@@ -40,14 +41,14 @@ TEST_P(StorageTest, MigratesOnceAndKeepsDataAcrossReopen) {
     {
         auto sp = open();
         Storage& s = *sp;
-        EXPECT_EQ(s.schemaVersion(), 1);
+        EXPECT_EQ(s.schemaVersion(), 2);
         auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
         EXPECT_TRUE(claim.created);
         EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
     }
     auto againPtr = open();
     Storage& again = *againPtr;
-    EXPECT_EQ(again.schemaVersion(), 1);
+    EXPECT_EQ(again.schemaVersion(), 2);
     EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
     auto claim = again.claimDevice("dev", "other", "P2", true, 6);
     EXPECT_FALSE(claim.created);
@@ -75,6 +76,22 @@ TEST_P(StorageTest, ConcurrentFirstLoginsOfOneDeviceMakeOneAccount) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(players.size(), 1u);
     EXPECT_EQ(created, 1);
+}
+
+TEST_P(StorageTest, OnlyTheFirstLoginOfADayIsToldSo) {
+    auto sp = open();
+    Storage& s = *sp;
+    s.claimDevice("dev", "h", "P1", true, 1);
+    EXPECT_TRUE(s.markLoginDay("P1", 20000)) << "no day stored yet";
+    EXPECT_FALSE(s.markLoginDay("P1", 20000));
+    EXPECT_TRUE(s.markLoginDay("P1", 20001));
+    EXPECT_FALSE(s.markLoginDay("nobody", 20001));
+    std::vector<std::thread> threads;
+    std::atomic<int> firsts{0};
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { firsts += s.markLoginDay("P1", 20002) ? 1 : 0; });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(firsts.load(), 1);
 }
 
 TEST_P(StorageTest, NamesAndLinksStayUnique) {
