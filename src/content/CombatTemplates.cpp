@@ -173,9 +173,9 @@ Prefab rangeEnemyTemplate() {
 Prefab balaEnemigaTemplate() {
     return {"BalaEnemiga", [](GameObject& o) {
                 o.setTag("EnemyAmmo");
-                // On the enemies' layer, which the shooters' sight ray skips: a shooter is not
+                // A layer of their own, which the shooters' sight ray skips: a shooter is not
                 // blinded by its own bullet on its way out.
-                o.setLayer(layers::Enemy);
+                o.setLayer(layers::EnemyBullet);
                 sprite(o, "bullet_enemy", kOrdenBalas, tamBala(20, 20));
                 cuerpoDeBala(o, kRadioBalaEnemiga);
                 o.addComponent<EnemyAmmo>().velocidad = kVelocidadBalaEnemiga;
@@ -294,11 +294,16 @@ void installCombatTemplates(Pull& pull) {
     for (int capa :
          {layers::Bullet, layers::Player, layers::Shield, layers::Pickup, layers::Trigger})
         Physics2D::ignoreLayerCollision(layers::Bullet, capa);
-    // The slowing areas only ever matter to the character. At the zombie cap they grow over
-    // most of a room; meeting every zombie and enemy bullet in it would cost a crowded frame
-    // thousands of overlaps for nothing (enemy bullets fly through them).
+    // Enemy bullets fly through enemies, each other and the character's shots whatever they
+    // hear, so they need not hear them.
+    for (int capa : {layers::Enemy, layers::EnemyBullet, layers::Bullet})
+        Physics2D::ignoreLayerCollision(layers::EnemyBullet, capa);
+    // The slowing areas slow the character and stop enemy bullets (a trigger an enemy bullet
+    // enters sends it back). At the zombie cap they grow over most of a room; meeting every
+    // zombie in it would cost a crowded frame thousands of overlaps for nothing.
     for (int capa = 0; capa < layers::kCount; ++capa)
-        if (capa != layers::Player) Physics2D::ignoreLayerCollision(kCapaRalentizacion, capa);
+        if (capa != layers::Player && capa != layers::EnemyBullet)
+            Physics2D::ignoreLayerCollision(kCapaRalentizacion, capa);
 }
 
 void installCombatHud(GameObject& canvas) {

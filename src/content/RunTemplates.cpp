@@ -33,7 +33,7 @@ Prefab personajeTemplate() {
                 auto& rb = o.addComponent<Rigidbody2D>();
                 rb.bodyType = BodyType::Dynamic;
                 rb.mass = 1;
-                rb.linearDrag = 0;
+                rb.linearDrag = kArrastrePersonaje;
                 rb.freezeRotation = true;
                 auto& col = o.addComponent<CircleCollider2D>();
                 col.radius = kRadioPersonaje;

@@ -6,7 +6,9 @@ namespace lapida::content::run {
 
 // ---- the character ----
 inline constexpr float kVelocidad = 4.5f;            // a touch faster than zombies so running away works, not so fast that aiming is hard
-inline constexpr float kVelocidadDash = 420.0f;      // about 2.5 units per dash: out of a pinch, not across the room
+inline constexpr float kDistanciaDash = 2.5f;        // a dash: out of a pinch, not across the room
+inline constexpr float kVelocidadDash = 305.0f;      // the push that carries a dash kDistanciaDash (measured by the body test)
+inline constexpr float kArrastrePersonaje = 12.0f;   // a bump is spent within a few centimetres: no drifting with the sticks idle
 inline constexpr float kTiempoEntreDashes = 0.35f;   // a short rest so one swipe is one dash
 inline constexpr float kTiempoDashInicial = 0.1f;    // the first dash pushes as long as the rest
 inline constexpr float kRadioPersonaje = 0.38f;      // fits through every doorway of the maps with room to spare
@@ -24,8 +26,8 @@ inline constexpr int kPuntosZombie = 1;
 inline constexpr int kPrioridades = 100;              // claims rarely tie, so the horde spreads along corridors
 
 // ---- pools and caps ----
-inline constexpr int kStockZombies = 140;             // the whole horde made at load: no creation during play
 inline constexpr int kMaxZombies = 150;               // reachable, so the pathfinding load steps down at 76 and 126
+inline constexpr int kStockZombies = kMaxZombies;     // the whole horde made at load: no creation during play
 inline constexpr int kStockRange = 12;                // every shooter made at load
 inline constexpr int kMaxRange = 12;                  // a dozen shooters keep the player moving without a bullet hell
 inline constexpr int kStockLapidas = 6;               // every grave made at load

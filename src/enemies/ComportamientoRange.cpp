@@ -15,7 +15,8 @@
 namespace lapida {
 namespace {
 // Every layer but the enemies': a shooter neither sees itself nor is blinded by its own kind.
-constexpr std::uint32_t kMascaraVista = kAllLayers & ~layerBit(layers::Enemy);
+constexpr std::uint32_t kMascaraVista =
+    kAllLayers & ~layerBit(layers::Enemy) & ~layerBit(layers::EnemyBullet);
 }  // namespace
 
 void ComportamientoRange::awake() {

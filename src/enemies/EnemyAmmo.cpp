@@ -3,7 +3,9 @@
 #include "run/Pull.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
+#include "platform/physics/SweptMove.h"
 
 namespace lapida {
 
@@ -18,7 +20,11 @@ void EnemyAmmo::entrarPull() {
 
 void EnemyAmmo::update() {
     step = velocidad * Time::deltaTime();
-    transform().translate(Vec3{direccion * step, 0});
+    // Stops at the first wall or at the character in its way: a long frame must not carry the
+    // bullet through either.
+    const Vec2 destino = sweptShotMove(gameObject(), direccion * step,
+                                           layerBit(layers::Wall) | layerBit(layers::Player));
+    transform().setPosition(Vec3{destino, transform().position().z});
 }
 
 void EnemyAmmo::onTriggerEnter2D(Collider2D& other) {

@@ -46,6 +46,10 @@ void PathFollower::OnPathComplete(const PathResult& p) {
     currentWaipoint = 0;
 }
 
+void PathFollower::quietoSiCongelado() {
+    if (speed == 0 && rb) rb->setVelocity({});
+}
+
 void PathFollower::requestDone() {
     if (calculando && seeker && seeker->isDone()) calculando = false;
 }

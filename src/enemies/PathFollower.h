@@ -44,6 +44,9 @@ class PathFollower : public Component {
     virtual void OnPathComplete(const PathResult& p);
 
   protected:
+    /// A frozen enemy (speed 0) stands still: what it had of speed, and what the crowd gave it,
+    /// is taken every step, not only its own push.
+    void quietoSiCongelado();
     /// Clears `calculando` once the last request is done. Checked before anything else in a
     /// step, so an enemy whose search failed asks again instead of standing for the rest of the run.
     void requestDone();

@@ -14,6 +14,7 @@ void RangeEnemyAI::OnPathComplete(const PathResult& p) {
 }
 
 void RangeEnemyAI::fixedUpdate() {
+    quietoSiCongelado();
     if (!andar) return;
     requestDone();
     if (!path || !rb) return;

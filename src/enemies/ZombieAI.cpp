@@ -9,6 +9,7 @@
 namespace lapida {
 
 void ZombieAI::fixedUpdate() {
+    quietoSiCongelado();
     requestDone();
     if (!path) return;
     const int n = static_cast<int>(path->size());

@@ -5,12 +5,18 @@
 #include "platform/engine/GameObject.h"
 #include "platform/input/FixedJoystick.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/SweptMove.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/ControlBala0.h"
 #include "profile/DatosJugador.h"
 #include "sound/gamePlaySoundController.h"
 
 namespace lapida {
+namespace {
+// A shot stops at the first wall or enemy in its way, however long the frame.
+constexpr std::uint32_t kMascaraDisparo = layerBit(layers::Wall) | layerBit(layers::Enemy);
+}  // namespace
 
 void BalaExplosiva::inicializar() {
     if (FixedJoystick* j = ControlBala0::joystickApuntado()) {
@@ -21,7 +27,7 @@ void BalaExplosiva::inicializar() {
 
 void BalaExplosiva::update() {
     const Vec2 paso = direccion * (velocidad * Time::deltaTime());
-    transform().translate(Vec3{paso, 0});
+    transform().setPosition(Vec3{sweptShotMove(gameObject(), paso, kMascaraDisparo), transform().position().z});
 }
 
 void BalaExplosiva::onTriggerEnter2D(Collider2D& other) {

@@ -47,8 +47,11 @@ void CharacController::update() {
             if (auto* s = sonido()) s->muerte();
             llamado = true;
         } else {
+            // Once: the request stands until the scene changes, and a line every frame would
+            // flood the log and the bug reports.
             Engine::get().loadScene("GameOver");
             Log::error("SceneManager no encontrado");
+            llamado = true;
         }
     }
     if (haveShield) {
@@ -110,6 +113,9 @@ void CharacController::onTriggerEnter2D(Collider2D& other) {
         dibujarBarra();
         Engine::get().destroy(&o);
     } else if (o.compareTag("EnemyAmmo")) {
+        auto* b = o.getComponent<EnemyAmmo>();
+        // A bullet the shield bubble already stopped in this step never reaches the character.
+        if (b && b->enLibres) return;
         if (!intocable) {
             intocable = true;
             health = std::max(0.0f, health - danoBala);
@@ -117,7 +123,7 @@ void CharacController::onTriggerEnter2D(Collider2D& other) {
             if (auto* s = sonido()) s->dano();
             startRoutine(parpadeo());
         }
-        if (auto* b = o.getComponent<EnemyAmmo>()) b->entrarPull();
+        if (b) b->entrarPull();
     } else if (o.compareTag("explosion")) {
         if (intocable) return;
         intocable = true;
@@ -137,7 +143,8 @@ Routine CharacController::parpadeo() {
         if (myRend) myRend->setColor((i % 2 == 0) ? danoColor : colorNormal);
         co_await waitSeconds(0.2f);
     }
-    intocable = false;
+    // A shield raised during the blink keeps the character untouchable until it goes.
+    if (!haveShield) intocable = false;
 }
 
 Routine CharacController::parpadeoEscudo() {

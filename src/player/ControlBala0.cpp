@@ -7,8 +7,14 @@
 #include "platform/input/FixedJoystick.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/SweptMove.h"
 
 namespace lapida {
+namespace {
+// A shot stops at the first wall or enemy in its way, however long the frame.
+constexpr std::uint32_t kMascaraDisparo = layerBit(layers::Wall) | layerBit(layers::Enemy);
+}  // namespace
 
 FixedJoystick* ControlBala0::joystickApuntado() {
     // A shot every fifth of a second must not walk the whole scene each time.
@@ -33,7 +39,7 @@ void ControlBala0::inicializar() {
 
 void ControlBala0::update() {
     const Vec2 paso = direccion * (velocidad * Time::deltaTime());
-    transform().translate(Vec3{paso, 0});
+    transform().setPosition(Vec3{sweptShotMove(gameObject(), paso, kMascaraDisparo), transform().position().z});
 }
 
 void ControlBala0::onTriggerEnter2D(Collider2D& other) {

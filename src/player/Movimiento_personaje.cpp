@@ -8,7 +8,9 @@
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"
 #include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "platform/physics/SweptMove.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Image.h"
 
@@ -20,6 +22,8 @@ void Movimiento_personaje::start() {
     velocidadInicial = velocidad;
     velocidadRalentizado = velocidad * 0.5f;
     rb = getComponent<Rigidbody2D>();
+    if (rb) arrastre = rb->linearDrag;
+    if (auto* c = getComponent<CircleCollider2D>()) radioCuerpo = c->radius;
     contadorDashes = 3;
     coolDownDashes = 4;
     coolDownDashesMax = 4;
@@ -67,8 +71,13 @@ void Movimiento_personaje::update() {
         }
     }
 
-    Vec3 p = transform().position();
-    transform().setPosition(Vec3{p.x + m.x * velocidad * dt, p.y + m.y * velocidad * dt, 0.0f});
+    // Walked by position; a long frame must not carry the character through a wall.
+    const Vec2 p = transform().position().xy();
+    const Vec2 paso{m.x * velocidad * dt, m.y * velocidad * dt};
+    const Vec2 destino = radioCuerpo > 0
+                             ? sweptMove(p, paso, radioCuerpo * 0.9f, layerBit(layers::Wall), SweepEnd::Slide)
+                             : p + paso;
+    transform().setPosition(Vec3{destino, 0.0f});
 
     if (anim) anim->setBool("andar", m != zero);
 }
@@ -76,9 +85,14 @@ void Movimiento_personaje::update() {
 void Movimiento_personaje::dash(Vec2 m, float dt) {
     if (tiempoDash > 0) {
         tiempoDash -= dt;
+        // The body's drag (what stops a bump) would eat the push; it is off while dashing.
+        if (rb) rb->linearDrag = 0;
         dashB(m, dt);
     } else {
-        if (rb) rb->setVelocity({});
+        if (rb) {
+            rb->setVelocity({});
+            rb->linearDrag = arrastre;
+        }
         contadorDashes -= 1;
         actualizarBarraDashes();
         puedoDash = false;

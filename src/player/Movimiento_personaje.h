@@ -36,6 +36,10 @@ public:
     bool prueba = false;
     float tiempoDash = 0.1f;
     Image* barraDashes = nullptr;
+    /// The body's drag outside a dash (taken at start).
+    float arrastre = 0;
+    /// The body's radius, for walking without passing walls (taken at start; 0 = no body).
+    float radioCuerpo = 0;
 
     void start() override;
     void update() override;

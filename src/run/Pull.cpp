@@ -36,6 +36,19 @@ T* tomar(std::deque<T*>& libres, std::vector<T*>& usados) {
     return obj;
 }
 
+// The one way back into a pool: `antes` undoes what play changed, then the object leaves the
+// in-use list, joins the free list and is deactivated. An object already free is left alone, so
+// two hits in one step return it once.
+template <class T, class F>
+void devolver(T* obj, std::vector<T*>& usados, std::deque<T*>& libres, F&& antes) {
+    if (!obj || obj->enLibres) return;
+    antes();
+    quitarDeUsados(usados, obj);
+    libres.push_back(obj);
+    obj->enLibres = true;
+    obj->gameObject().setActive(false);
+}
+
 template <class T>
 void colocarBala(T* b, Vec3 pos, float rotation) {
     b->transform().setPosition(pos);
@@ -177,54 +190,27 @@ EnemyAmmo* Pull::sacarPullBalaEnemiga(Vec3 pos, float rotation) {
 // ---- returning: a second return of an object already free changes nothing ----
 
 void Pull::meterPullEsque(ComportamientoEsqueleto* e) {
-    if (!e || e->enLibres) return;
-    e->Restaurar();
-    quitarDeUsados(esqueUsados, e);
-    esqueLibres.push_back(e);
-    e->enLibres = true;
-    e->gameObject().setActive(false);
+    devolver(e, esqueUsados, esqueLibres, [e] { e->Restaurar(); });
 }
 
 void Pull::meterPullRangeEnemy(ComportamientoRange* e) {
-    if (!e || e->enLibres) return;
-    e->Restaurar();
-    quitarDeUsados(rangeUsados, e);
-    rangeLibres.push_back(e);
-    e->enLibres = true;
-    e->gameObject().setActive(false);
+    devolver(e, rangeUsados, rangeLibres, [e] { e->Restaurar(); });
 }
 
 void Pull::meterPullLapida(ControladorLapida* l) {
-    if (!l || l->enLibres) return;
-    if (l->barrala) l->barrala->setActive(false);
-    quitarDeUsados(lapidasUsadas, l);
-    lapidasLibres.push_back(l);
-    l->enLibres = true;
-    l->gameObject().setActive(false);
+    devolver(l, lapidasUsadas, lapidasLibres, [l] {
+        if (l->barrala) l->barrala->setActive(false);
+    });
 }
 
-void Pull::meterPullBala0(ControlBala0* b) {
-    if (!b || b->enLibres) return;
-    b->gameObject().setActive(false);
-    quitarDeUsados(bala0Usadas, b);
-    bala0Libres.push_back(b);
-    b->enLibres = true;
-}
+void Pull::meterPullBala0(ControlBala0* b) { devolver(b, bala0Usadas, bala0Libres, [] {}); }
 
 void Pull::meterPullBalaExplosiva(BalaExplosiva* b) {
-    if (!b || b->enLibres) return;
-    b->gameObject().setActive(false);
-    quitarDeUsados(balaExplosivaUsadas, b);
-    balaExplosivaLibres.push_back(b);
-    b->enLibres = true;
+    devolver(b, balaExplosivaUsadas, balaExplosivaLibres, [] {});
 }
 
 void Pull::meterPullBalaEnemiga(EnemyAmmo* b) {
-    if (!b || b->enLibres) return;
-    b->gameObject().setActive(false);
-    quitarDeUsados(balasEnemigasUsadas, b);
-    balasEnemigasLibres.push_back(b);
-    b->enLibres = true;
+    devolver(b, balasEnemigasUsadas, balasEnemigasLibres, [] {});
 }
 
 void Pull::olvidarBalaExplosiva(BalaExplosiva* b) {

@@ -3,6 +3,7 @@
 #include "content/CombatValues.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
+#include "enemies/ControladorLapida.h"
 #include "enemies/EnemyAmmo.h"
 #include "enemies/RangeEnemyAI.h"
 #include "enemies/RotateZombie.h"
@@ -21,7 +22,7 @@ class ComportamientoRangeTest : public CombatTest {
             palanca();
             marcador();
             sonidos();
-            pull = &pools(/*zombies=*/2, 0, 0, /*range=*/2, /*balasEnemigas=*/2);
+            pull = &pools(/*zombies=*/2, /*lapidas=*/1, 0, /*range=*/2, /*balasEnemigas=*/2);
             yo = &personaje();
         });
         frames(1);
@@ -181,6 +182,19 @@ TEST_F(ComportamientoRangeTest, BulletFliesThroughEnemiesAndStopsAtAWall) {
     EXPECT_TRUE(c->enLibres) << "back in the pool at the wall";
     EXPECT_FALSE(c->gameObject().activeSelf());
     EXPECT_EQ(std::count(pull->balasEnemigasLibres.begin(), pull->balasEnemigasLibres.end(), c), 1);
+}
+
+// A tombstone's slowing area is a trigger that is neither an enemy, the character nor a shot:
+// an enemy bullet that enters it goes back to its pool.
+TEST_F(ComportamientoRangeTest, BulletStopsInATombstonesSlowingArea) {
+    ControladorLapida* l = pull->sacarPullLapida({-5, 0, 0});
+    ASSERT_NE(l, nullptr);
+    steps(2);
+    EnemyAmmo* b = pull->sacarPullBalaEnemiga({-1.5f, 0, 0}, 180);
+    b->setDir({-1, 0});
+    frames(20);  // 2 units: into the ring (its edge 1.6 from the grave), short of the grave
+    EXPECT_TRUE(b->enLibres);
+    EXPECT_GT(b->transform().position().x, -4.0f);
 }
 
 TEST_F(ComportamientoRangeTest, BulletHitsTheCharacter) {

@@ -82,5 +82,18 @@ TEST_F(ZombieAITest, FrozenZombieKeepsItsPathButAddsNoForce) {
     EXPECT_TRUE(ai.path.has_value());
 }
 
+// Freezing a zombie in full stride stops it where it is: the world stands still, it does not coast.
+TEST_F(ZombieAITest, AZombieFrozenInFullStrideStandsWhereItIs) {
+    auto graph = std::make_shared<const GridGraph>(GridGraph::fromWalls({-8, -8}, 0.25f, 64, 64, {}, 0.3f));
+    ZombieAI& ai = zombie(graph);
+    target->transform().setPosition(Vec3{7, 0, 0});
+    seconds(1.2f);
+    ASSERT_GT(ai.rb->velocity().length(), 0.5f) << "walking when the clock stops it";
+    ai.myEnemy->VelACero();
+    const Vec3 before = ai.transform().position();
+    seconds(1);
+    EXPECT_LT(Vec3::distance(ai.transform().position(), before), 0.05f);
+}
+
 }  // namespace
 }  // namespace lapida

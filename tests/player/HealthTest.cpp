@@ -1,4 +1,5 @@
 #include "run/Pull.h"
+#include "enemies/EnemyAmmo.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/physics/Collider2D.h"
@@ -69,8 +70,8 @@ TEST_F(HealthTest, EnemyTouchHurtsBlinksAndSendsTheEnemyBack) {
     frames(1);
     EXPECT_EQ(sprite->color(), cc->danoColor) << "the blink starts red";
     frames(1);
-    // No run controller in this scene: the death loads the end scene and says why.
-    EXPECT_FALSE(cc->llamado);
+    // No run controller in this scene: the death asks for the end scene, once.
+    EXPECT_TRUE(cc->llamado);
 }
 
 TEST_F(HealthTest, BulletsDuringTheBlinkDoNoDamageAndTheBlinkEndsAfter1Point6Seconds) {
@@ -148,6 +149,122 @@ TEST_F(HealthTest, ShieldBlinksOnlyForTheFirstShieldAndWearsDown) {
     EXPECT_TRUE(cc->haveShield);
     shieldLife->onTriggerEnter2D(enemy);
     EXPECT_FALSE(cc->haveShield);
+}
+
+
+// Hit sequences as a player meets them, each row the health and shield it must leave.
+TEST_F(HealthTest, HitSequencesLeaveTheExpectedHealthAndShield) {
+    enum Kind { Toque, ToqueSigue, Bala, Escudo, EnemigoEnEscudo, BalaEnEscudo, Espera };
+    struct Step {
+        Kind kind;
+        float secs = 0;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Step> steps;
+        float health;
+        bool shieldUp;
+        int shieldLife;  // checked when the shield was raised in the row
+    };
+    auto* pool = &engine.createObject("Pull").addComponent<Pull>();
+    pool->balaEnemiga = {"BalaEnemiga", [](GameObject& b) {
+                             b.setTag("EnemyAmmo");
+                             b.addComponent<CircleCollider2D>().isTrigger = true;
+                             b.addComponent<EnemyAmmo>();
+                         }};
+    pool->esqueleto = {"Esqueleto", [](GameObject& z) {
+                           z.setTag("Enemy");
+                           z.addComponent<ComportamientoEsqueleto>();
+                       }};
+    engine.createObject("Puntuacion").addComponent<puntuacionEscena>();
+    cc->shieldTime = 30;
+    frames(1);
+    Shield& bubbleStop = cc->shield->addComponent<Shield>();
+    const std::vector<Row> rows = {
+        {"the hurt blink guards against touches", {{Toque}, {ToqueSigue}, {Toque}}, 80, false, 0},
+        {"a touch after the blink hurts again", {{Toque}, {Espera, 1.7f}, {Toque}}, 60, false, 0},
+        {"bullets during the blink do nothing", {{Bala}, {Bala}}, 90, false, 0},
+        {"a shield raised during the blink outlasts it",
+         {{Toque}, {Escudo}, {Espera, 1.7f}, {Toque}, {Bala}},
+         80, true, 150},
+        {"seven enemies then a bullet bring the bubble to exactly 0: it breaks, and that bullet "
+         "is not delivered to the character",
+         {{Escudo}, {EnemigoEnEscudo}, {EnemigoEnEscudo}, {EnemigoEnEscudo}, {EnemigoEnEscudo},
+          {EnemigoEnEscudo}, {EnemigoEnEscudo}, {EnemigoEnEscudo}, {BalaEnEscudo}},
+         100, false, 0},
+        {"the shield ends with its clock", {{Escudo}, {Espera, 30.5f}, {Toque}}, 80, false, 150},
+    };
+    for (const Row& row : rows) {
+        cc->health = 100;
+        cc->desactivarShield();
+        cc->stopAllRoutines();
+        cc->intocable = false;
+        bool raised = false;
+        // The last bullet the bubble met: the character's own trigger hears it in the same step.
+        EnemyAmmo* enBurbuja = nullptr;
+        for (const Step& st : row.steps) {
+            switch (st.kind) {
+                case Toque:
+                case ToqueSigue: {
+                    auto* z = pool->sacarPullEsque({}, 0);
+                    if (st.kind == Toque) cc->onCollisionEnter2D(touchBy(z->gameObject()));
+                    else cc->onCollisionStay2D(touchBy(z->gameObject()));
+                    break;
+                }
+                case Bala: {
+                    EnemyAmmo* b = enBurbuja ? enBurbuja : pool->sacarPullBalaEnemiga({}, 0);
+                    enBurbuja = nullptr;
+                    cc->onTriggerEnter2D(*b->getComponent<Collider2D>());
+                    break;
+                }
+                case Escudo:
+                    cc->activateShield();
+                    raised = true;
+                    break;
+                case EnemigoEnEscudo:
+                    shieldLife->onTriggerEnter2D(tagged("Enemy"));
+                    break;
+                case BalaEnEscudo: {
+                    EnemyAmmo* b = pool->sacarPullBalaEnemiga({}, 0);
+                    Collider2D& col = *b->getComponent<Collider2D>();
+                    shieldLife->onTriggerEnter2D(col);
+                    bubbleStop.onTriggerEnter2D(col);
+                    enBurbuja = b;
+                    break;
+                }
+                case Espera:
+                    seconds(st.secs);
+                    break;
+            }
+        }
+        if (enBurbuja) cc->onTriggerEnter2D(*enBurbuja->getComponent<Collider2D>());
+        EXPECT_EQ(cc->health, row.health) << row.what;
+        EXPECT_EQ(cc->haveShield, row.shieldUp) << row.what;
+        if (raised) {
+            EXPECT_EQ(shieldLife->shieldLife, row.shieldLife) << row.what;
+        }
+    }
+}
+
+// Without a run controller the death asks for the end scene once and says so once, not every
+// frame until the scene changes.
+TEST_F(HealthTest, ADeathWithoutARunControllerIsHandledOnce) {
+    std::vector<std::string> errors;
+    int id = Log::addListener([&](const std::string& m, const std::string&, LogKind k) {
+        if (k == LogKind::Error) errors.push_back(m);
+    });
+    cc->health = 0;
+    frames(5);
+    Log::removeListener(id);
+    int requests = 0, notFound = 0;
+    for (const auto& e : errors) {
+        requests += e.find("'GameOver'") != std::string::npos;  // the request (no such scene here)
+        notFound += e == "SceneManager no encontrado";
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(notFound, 1);
+    EXPECT_TRUE(cc->llamado);
+
 }
 
 }  // namespace

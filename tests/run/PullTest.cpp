@@ -4,7 +4,11 @@
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"
 #include "pickups/puntuacionEscena.h"
+#include "enemies/EnemyAmmo.h"
+#include "player/BalaExplosiva.h"
 #include "player/ControlBala0.h"
+
+#include <functional>
 #include "support/GameFixture.h"
 
 namespace lapida {
@@ -74,16 +78,53 @@ TEST_F(PullTest, BulletTakeTurnsMinusNinetyDegrees) {
     EXPECT_FLOAT_EQ(b->transform().rotation(), -60);
 }
 
-TEST_F(PullTest, ReturningTwiceKeepsTheFreeListClean) {
-    auto* a = pull->sacarPullEsque({}, 0);
-    pull->meterPullEsque(a);
-    pull->meterPullEsque(a);
-    std::size_t count = 0;
-    for (auto* z : pull->esqueLibres) count += (z == a);
-    EXPECT_EQ(count, 1u);
-    auto* x = pull->sacarPullEsque({}, 0);
-    auto* y = pull->sacarPullEsque({}, 0);
-    EXPECT_NE(x, y);
+// Two hits in one step return an object twice; every pool must keep it once in its free list,
+// or two later takes would hand out the same object.
+TEST_F(PullTest, ReturningTwiceKeepsEveryFreeListClean) {
+    pull->balaExplosiva = {"BalaExplosiva", [](GameObject& b) { b.addComponent<BalaExplosiva>(); }};
+    pull->balaEnemiga = {"BalaEnemiga", [](GameObject& b) { b.addComponent<EnemyAmmo>(); }};
+    struct Pool {
+        const char* name;
+        std::function<Pooleable*()> take;
+        std::function<void(Pooleable*)> give;
+        std::function<std::size_t(Pooleable*)> inFree;  // copies of it in the free list
+    };
+    auto count = [](const auto& libres, const void* o) {
+        std::size_t n = 0;
+        for (auto* x : libres) n += (static_cast<const Pooleable*>(x) == o);
+        return n;
+    };
+    Pull& p = *pull;
+    const Pool pools[] = {
+        {"zombies", [&] { return p.sacarPullEsque({}, 0); },
+         [&](Pooleable* o) { p.meterPullEsque(static_cast<ComportamientoEsqueleto*>(o)); },
+         [&](Pooleable* o) { return count(p.esqueLibres, o); }},
+        {"ranged", [&] { return p.sacarPullRange({}, 0); },
+         [&](Pooleable* o) { p.meterPullRangeEnemy(static_cast<ComportamientoRange*>(o)); },
+         [&](Pooleable* o) { return count(p.rangeLibres, o); }},
+        {"tombstones", [&] { return p.sacarPullLapida({}); },
+         [&](Pooleable* o) { p.meterPullLapida(static_cast<ControladorLapida*>(o)); },
+         [&](Pooleable* o) { return count(p.lapidasLibres, o); }},
+        {"bullets", [&] { return p.sacarPullBala0({}, 0); },
+         [&](Pooleable* o) { p.meterPullBala0(static_cast<ControlBala0*>(o)); },
+         [&](Pooleable* o) { return count(p.bala0Libres, o); }},
+        {"explosive bullets", [&] { return p.sacarPullBalaExplosiva({}, 0); },
+         [&](Pooleable* o) { p.meterPullBalaExplosiva(static_cast<BalaExplosiva*>(o)); },
+         [&](Pooleable* o) { return count(p.balaExplosivaLibres, o); }},
+        {"enemy bullets", [&] { return p.sacarPullBalaEnemiga({}, 0); },
+         [&](Pooleable* o) { p.meterPullBalaEnemiga(static_cast<EnemyAmmo*>(o)); },
+         [&](Pooleable* o) { return count(p.balasEnemigasLibres, o); }},
+    };
+    for (const Pool& pool : pools) {
+        Pooleable* a = pool.take();
+        ASSERT_NE(a, nullptr) << pool.name;
+        pool.give(a);
+        pool.give(a);
+        EXPECT_EQ(pool.inFree(a), 1u) << pool.name;
+        Pooleable* x = pool.take();
+        Pooleable* y = pool.take();
+        EXPECT_NE(x, y) << pool.name << ": one object handed out twice";
+    }
 }
 
 TEST_F(PullTest, RangedTakeStopsAtItsCap) {

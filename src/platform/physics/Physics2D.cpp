@@ -25,6 +25,12 @@ RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, std
     return w ? w->raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
 }
 
+RaycastHit2D Physics2D::circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                                   std::uint32_t layerMask) {
+    PhysicsWorld2D* w = PhysicsWorld2D::current();
+    return w ? w->circleCast(origin, radius, direction, distance, layerMask) : RaycastHit2D{};
+}
+
 void Physics2D::ignoreLayerCollision(int a, int b, bool ignore) {
     if (!validLayer(a) || !validLayer(b)) return;
     if (ignore) {

@@ -39,6 +39,13 @@ struct Physics2D {
     /// first to see positions the game set since then. No hit without a world.
     static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = INFINITY,
                                 std::uint32_t layerMask = kDefaultRaycastLayers);
+    /// The first solid (non-trigger) collider that a circle of `radius` moving from `origin`
+    /// along `direction` for `distance` meets, among colliders whose object's layer is in
+    /// `layerMask`; `distance` of the hit is how far the circle's centre travels before it
+    /// touches. A collider the circle already overlaps at `origin` is not hit (a body never
+    /// stops itself). Same world view as raycast. No hit without a world.
+    static RaycastHit2D circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                                   std::uint32_t layerMask);
     /// Stops (or restores) contacts between two layers, for triggers and solid contacts alike.
     /// The matrix is a project setting: it outlives worlds.
     static void ignoreLayerCollision(int a, int b, bool ignore = true);

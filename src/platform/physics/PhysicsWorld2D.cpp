@@ -4,6 +4,7 @@
 #include <cmath>
 #include <deque>
 
+#include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
 
 #include "platform/engine/GameObject.h"
@@ -1166,6 +1167,55 @@ RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance
     const b2Vec2 p2 = toB2(origin + dir * length);
     impl_->world.RayCast(&cb, p1, p2);
     if (hit.collider) hit.distance = cb.best * length;
+    return hit;
+}
+
+// A shape cast per solid fixture in the swept box: moves by position are few per frame (the
+// character, the shots), so this stays far from the step's cost.
+RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                                        std::uint32_t layerMask) {
+    RaycastHit2D hit;
+    const Vec2 dir = direction.normalized();
+    if (dir == Vec2{} || !(distance > 0) || !(radius > 0) || !std::isfinite(distance) ||
+        !std::isfinite(origin.x) || !std::isfinite(origin.y))
+        return hit;
+    const Vec2 end = origin + dir * distance;
+    b2AABB box;
+    box.lowerBound = b2Vec2(std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius);
+    box.upperBound = b2Vec2(std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius);
+    struct Query : b2QueryCallback {
+        std::vector<b2Fixture*> found;
+        bool ReportFixture(b2Fixture* f) override {
+            found.push_back(f);
+            return true;
+        }
+    } q;
+    impl_->world.QueryAABB(&q, box);
+
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    b2ShapeCastInput in;
+    in.proxyB.Set(&circle, 0);
+    in.transformB.Set(toB2(origin), 0);
+    in.translationB = toB2(dir * distance);
+    float best = 2;
+    for (b2Fixture* f : q.found) {
+        if (f->IsSensor()) continue;
+        Collider2D* c = colliderOf(f);
+        if (!(layerMask & layerBit(c->layer_))) continue;
+        for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+            in.proxyA.Set(f->GetShape(), child);
+            in.transformA = f->GetBody()->GetTransform();
+            b2ShapeCastOutput out;
+            if (b2ShapeCast(&out, &in) && out.lambda < best) {
+                best = out.lambda;
+                hit.collider = c;
+                hit.point = fromB2(out.point);
+                hit.normal = fromB2(out.normal);
+            }
+        }
+    }
+    if (hit.collider) hit.distance = best * distance;
     return hit;
 }
 

@@ -61,6 +61,9 @@ public:
     void sceneUnloading() override;
     /// See Physics2D::raycast.
     RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask);
+    /// See Physics2D::circleCast.
+    RaycastHit2D circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
+                            std::uint32_t layerMask);
     /// Sync in (step 1 above) without stepping.
     void syncTransforms();
 
