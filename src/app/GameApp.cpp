@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/MainLoop.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/pathfinding/PathServiceHost.h"
@@ -137,7 +138,8 @@ int runGame(const AppOptions& opt) {
 
     const float step = 1.0f / 60.0f;
     auto last = std::chrono::steady_clock::now();
-    while (!engine.quitRequested()) {
+    auto frame = [&]() -> bool {
+        if (engine.quitRequested()) return false;
         float dt = step;
         auto begin = std::chrono::steady_clock::now();
         if (!opt.headless) {
@@ -147,18 +149,22 @@ int runGame(const AppOptions& opt) {
         engine.runFrame(dt);
         summary.addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         summary.observe();
-        if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) break;
-        if (opt.seconds && engine.time() >= *opt.seconds) break;
+        if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) return false;
+        if (opt.seconds && engine.time() >= *opt.seconds) return false;
         // Without a time limit the bot's game is over once its results are on screen; with one it
         // plays again until the time is up.
-        if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver") break;
-        if (!opt.headless) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
-    if (opt.bot) {
-        engine.removeSystem(bot.get());
-        std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount() - firstFrame) << std::endl;
-    }
+        if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver") return false;
+        if (!opt.headless && !mainLoopIsBrowser()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+    auto done = [&] {
+        if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
+        if (opt.bot) {
+            engine.removeSystem(bot.get());
+            std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount() - firstFrame) << std::endl;
+        }
+    };
+    runMainLoop(frame, done);
     return Log::errorCount() > 0 ? 1 : 0;
 }
 

@@ -7,7 +7,7 @@
 // A routine runs synchronously up to its first wait when started. Waits on game time stand still
 // while the time scale is 0. Routines stop when their component's object is deactivated or
 // destroyed, or on request; a stopped routine simply does not run its next step.
-#include <coroutine>
+#include "platform/engine/Coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>
@@ -116,6 +116,9 @@ struct WaitAwaiter {
     }
     void await_resume() const noexcept {}
 };
+// Clang 14 does not deduce an aggregate's template arguments by itself.
+template <class Fill>
+WaitAwaiter(Fill) -> WaitAwaiter<Fill>;
 }  // namespace detail
 
 /// Waits `seconds` of game time (scaled; frozen at time scale 0). Always at least one frame.

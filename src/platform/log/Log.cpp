@@ -1,7 +1,10 @@
 #include "platform/log/Log.h"
 
 #include <cxxabi.h>
+#if __has_include(<execinfo.h>)
 #include <execinfo.h>
+#define LAPIDA_HAVE_BACKTRACE 1
+#endif
 
 #include <atomic>
 #include <cstdio>
@@ -112,6 +115,10 @@ int Log::errorCount() { return state().errors; }
 void Log::resetCounts() { state().errors = 0; }
 
 std::string Log::captureStackTrace(int skip) {
+#ifndef LAPIDA_HAVE_BACKTRACE
+    (void)skip;  // the browser gives no native frames; its console shows the JavaScript stack
+    return {};
+#else
     void* frames[48];
     int n = backtrace(frames, 48);
     std::unique_ptr<char*, decltype(&std::free)> syms(backtrace_symbols(frames, n), &std::free);
@@ -130,6 +137,7 @@ std::string Log::captureStackTrace(int skip) {
         out += "  at " + line + "\n";
     }
     return out;
+#endif
 }
 
 }  // namespace lapida

@@ -21,13 +21,6 @@ std::string lower(std::string_view s) {
 
 }  // namespace
 
-std::string HttpResponse::header(std::string_view name) const {
-    std::string want = lower(name);
-    for (const auto& [k, v] : headers)
-        if (k == want) return v;
-    return {};
-}
-
 struct HttpClient::Job {
     HttpRequest request;
     std::function<void(const HttpResponse&)> done;
@@ -150,11 +143,6 @@ HttpClient::~HttpClient() {
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-HttpClient& HttpClient::shared() {
-    static HttpClient client;
-    return client;
-}
-
 void HttpClient::wake() {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
@@ -182,12 +170,6 @@ void HttpClient::send(HttpRequest request, std::function<void(const HttpResponse
         pending_.push_back(std::move(job));
     }
     wake();
-}
-
-Future<HttpResponse> HttpClient::fetch(HttpRequest request) {
-    Promise<HttpResponse> promise;
-    send(std::move(request), [promise](const HttpResponse& r) { promise.resolve(r); });
-    return promise.future();
 }
 
 void HttpClient::run() {

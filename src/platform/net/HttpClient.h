@@ -77,8 +77,10 @@ class HttpClient {
     /// The game's client (made on first use, lives until exit).
     static HttpClient& shared();
 
-  private:
+    /// One transfer, as a back end keeps it (libcurl on the desktop, fetch in the browser).
     struct Job;
+
+  private:
     void run();
     void wake();
 

@@ -2,8 +2,20 @@
 
 namespace lapida {
 
+namespace {
+// The browser build runs no worker threads: there paths are computed in the frame.
+PathServiceMode usable(PathServiceMode mode) {
+#ifdef __EMSCRIPTEN__
+    (void)mode;
+    return PathServiceMode::Deterministic;
+#else
+    return mode;
+#endif
+}
+}  // namespace
+
 PathServiceHost::PathServiceHost(std::shared_ptr<const GridGraph> graph, PathServiceMode mode)
-    : service_(std::move(graph), PathServiceOptions{mode, {}}) {}
+    : service_(std::move(graph), PathServiceOptions{usable(mode), {}}) {}
 
 PathServiceHost::~PathServiceHost() {
     if (registered_)

@@ -1,18 +1,37 @@
 #include "platform/services/DeviceIdentity.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/log/Log.h"
-#include "server/Crypto.h"
 
 namespace lapida::services {
 
 namespace {
+// `bytes` bytes from the system's secure source, as lower-case hex (the same call works in the
+// browser, where it reads the page's crypto source).
+std::string randomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    for (std::size_t at = 0; at < bytes;) {
+        std::size_t n = std::min<std::size_t>(256, bytes - at);
+        if (::getentropy(raw.data() + at, n) != 0) throw std::runtime_error("no secure random source");
+        at += n;
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
 
 bool isHex(const std::string& s, std::size_t len) {
     if (s.size() != len) return false;
@@ -58,8 +77,7 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir
         aside += ".corrupt";
         std::filesystem::rename(file, aside, ec);
     }
-    DeviceIdentity id{server::hexEncode(server::randomBytes(16)),
-                      server::hexEncode(server::randomBytes(32))};
+    DeviceIdentity id{randomHex(16), randomHex(32)};
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     nlohmann::json j = {{"deviceId", id.deviceId}, {"installSecret", id.installSecret}};

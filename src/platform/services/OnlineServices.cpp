@@ -8,7 +8,11 @@
 #include "platform/net/HttpClient.h"
 #include "platform/services/GoogleSignIn.h"
 #include "platform/services/MobileAds.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include "server/EmbeddedServer.h"
+#endif
 
 namespace lapida::services {
 
@@ -28,8 +32,12 @@ class OnlineServices::AdsSystem : public EngineSystem {
 
 OnlineServices::OnlineServices(const OnlineOptions& options) : titleId_(options.titleId) {
     std::string base = options.backendUrl;
+#ifdef __EMSCRIPTEN__
+    // In the browser the backend is the server that served the page.
+    if (base.empty()) base = emscripten_run_script_string("window.location.origin");
+#else
     if (base.empty()) {
-        embedded_ = std::make_unique<server::EmbeddedServer>();
+        embedded_ = std::make_shared<server::EmbeddedServer>();
         server::EmbeddedOptions eo;
         eo.titleId = options.titleId;
         eo.log = [](server::ServerLogLevel level, const std::string& line) {
@@ -53,6 +61,7 @@ OnlineServices::OnlineServices(const OnlineOptions& options) : titleId_(options.
         base = embedded_->baseUrl();
         Log::info("backend: embedded at " + base);
     }
+#endif
     while (!base.empty() && base.back() == '/') base.pop_back();
     endpoints_ = {base, base + "/v1/content/tuning-table", base + "/v1/content/language",
                   base + "/v1/bug-reports"};
@@ -76,7 +85,9 @@ OnlineServices::~OnlineServices() {
     auto& http = net::HttpClient::shared();
     for (int i = 0; i < 100 && http.transfersRunning() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#ifndef __EMSCRIPTEN__
     if (embedded_) embedded_->stop();
+#endif
 }
 
 OnlineServices* OnlineServices::get() {

@@ -57,7 +57,9 @@ class OnlineServices {
 
   private:
     class AdsSystem;
-    std::unique_ptr<server::EmbeddedServer> embedded_;
+    // Shared, not unique: its deleter is bound where it is made, so builds without an embedded
+    // server (the browser) need no definition of it.
+    std::shared_ptr<server::EmbeddedServer> embedded_;
     std::unique_ptr<BackendClient> backend_;
     std::unique_ptr<AdsSystem> ads_;
     Engine* engine_ = nullptr;
