@@ -9,6 +9,7 @@
 #include "content/ArtSprites.h"
 #include "content/AdsStart.h"
 #include "content/Bootstrap.h"
+#include "content/LocalizationStart.h"
 #include "content/TuningTableStart.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
@@ -50,6 +51,8 @@ int runGame(const AppOptions& opt) {
     Log::parseLevel(opt.logLevel, level);
     Log::setConsoleLevel(level);
     if (!opt.dataDir.empty()) Application::setDataDir(opt.dataDir);
+    if (!opt.lang.empty())
+        Application::overrideSystemLanguage(opt.lang == "es" ? SystemLanguage::Spanish : SystemLanguage::Other);
     Settings::shared().open(Application::dataDir() / "settings.json");
     DeviceStore::shared().open(Application::dataDir() / "device.json");
 
@@ -110,6 +113,9 @@ int runGame(const AppOptions& opt) {
     } catch (const std::exception& e) {
         Log::error(std::string("Online services could not start: ") + e.what());
     }
+
+    // Every screen's texts, for every scene the game starts in.
+    content::createLocalization(engine);
 
     // Headless runs compute paths in the frame so that a seeded run repeats exactly.
     PathServiceHost::defaultMode = opt.headless ? PathServiceMode::Deterministic : PathServiceMode::Worker;

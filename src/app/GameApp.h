@@ -20,6 +20,7 @@ struct AppOptions {
     bool bot = false;        ///< the autoplayer plays; a summary line is printed at exit
     std::string profile;     ///< JSON with profile fields for a direct start in a scene
     std::string backend;     ///< backend address; empty runs the embedded server
+    std::string lang;        ///< "es" or "en": overrides the system language; empty: the system's
 };
 
 /// Reads "WxH" (e.g. "1280x640"); false for anything else or sizes outside 64..16384.

@@ -91,6 +91,10 @@ const std::vector<SpriteInfo>& table() {
         {"icon_sound_on", icon, IconSoundOn, 0.5f, 0.5f, U},
         {"icon_sound_off", icon, IconSoundOff, 0.5f, 0.5f, U},
         {"icon_play", icon, IconPlay, 0.5f, 0.5f, U},
+        {"icon_trophy", icon, IconTrophy, 0.5f, 0.5f, U},
+        {"icon_map", icon, IconMap, 0.5f, 0.5f, U},
+        {"icon_upgrade", icon, IconUpgrade, 0.5f, 0.5f, U},
+        {"icon_home", icon, IconHome, 0.5f, 0.5f, U},
         {"white", white, 0, 0.5f, 0.5f, U},
     };
     return t;

@@ -74,7 +74,11 @@ enum Icon {
     IconPause,
     IconSoundOn,
     IconSoundOff,
-    IconPlay
+    IconPlay,
+    IconTrophy,
+    IconMap,
+    IconUpgrade,
+    IconHome
 };
 Image icon(int which);
 Image white(int);

@@ -151,6 +151,37 @@ Image icon(int which) {
             }
             c.outline(P::Ink, 3);
             break;
+        case IconTrophy:
+            c.ring(15, 20, 8, 4, P::GoldDark);
+            c.ring(49, 20, 8, 4, P::GoldDark);
+            c.polygon({{14, 9}, {50, 9}, {46, 31}, {32, 40}, {18, 31}},
+                      Paint::linear({14, 9}, P::Gold.shade(1.3f), {50, 40}, P::GoldDark));
+            c.rect(28, 38, 8, 9, P::GoldDark);
+            c.rect(18, 46, 28, 10, P::Gold, 3);
+            c.polygon(star(32, 22, 7, 3, 5), P::Gold.shade(1.4f));
+            c.outline(P::Ink, 2.5f);
+            break;
+        case IconMap:
+            c.polygon({{7, 14}, {23, 8}, {41, 14}, {57, 8}, {57, 50}, {41, 56}, {23, 50}, {7, 56}}, P::Bone);
+            c.polygon({{23, 8}, {41, 14}, {41, 56}, {23, 50}}, P::Bone.shade(0.82f));
+            c.polyline({{13, 44}, {22, 36}, {30, 40}, {38, 28}}, 2.5f, P::StoneDark);
+            c.line(41, 20, 51, 30, 4, P::MedRed);
+            c.line(51, 20, 41, 30, 4, P::MedRed);
+            c.outline(P::Ink, 2.5f);
+            break;
+        case IconUpgrade:
+            c.polygon({{32, 6}, {56, 31}, {42, 31}, {42, 56}, {22, 56}, {22, 31}, {8, 31}},
+                      Paint::linear({32, 6}, P::Gold.shade(1.3f), {32, 56}, P::FireOrange));
+            c.outline(P::Ink, 3);
+            break;
+        case IconHome:
+            c.polygon({{32, 7}, {59, 31}, {5, 31}}, P::MedRed);
+            c.rect(13, 29, 38, 27, W, 2);
+            c.setBlend(Blend::Erase);
+            c.rect(27, 38, 10, 18, W, 2);
+            c.setBlend(Blend::Over);
+            c.outline(P::Ink, 3);
+            break;
         default:  // IconPlay
             c.polygon({{20, 12}, {52, 32}, {20, 52}}, W);
             c.outline(P::Ink, 3);

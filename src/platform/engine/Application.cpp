@@ -1,9 +1,12 @@
 #include "platform/engine/Application.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <string_view>
 
 namespace lapida {
 namespace {
@@ -28,6 +31,14 @@ std::string Application::utcNowIso() {
 
 SystemLanguage Application::systemLanguage() {
     if (gLanguage) return *gLanguage;
+    // The user's first preferred language (SDL reads the desktop's or the phone's setting).
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        std::optional<SystemLanguage> first;
+        if (locales[0].language)
+            first = std::string_view(locales[0].language) == "es" ? SystemLanguage::Spanish : SystemLanguage::Other;
+        SDL_free(locales);
+        if (first) return *first;
+    }
     for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (v && *v) return (v[0] == 'e' && v[1] == 's') ? SystemLanguage::Spanish : SystemLanguage::Other;

@@ -14,7 +14,8 @@ struct Application {
     static std::int64_t utcNowSeconds();
     /// "YYYY-MM-DDTHH:MM:SSZ".
     static std::string utcNowIso();
-    /// From LANGUAGE / LC_ALL / LC_MESSAGES / LANG (overridable for tests).
+    /// The first preferred locale SDL reports, else LANGUAGE / LC_ALL / LC_MESSAGES / LANG
+    /// (overridable for tests and by the --lang option).
     static SystemLanguage systemLanguage();
     static void overrideSystemLanguage(SystemLanguage l);
     /// Where settings and the embedded database live ($XDG_DATA_HOME/lapida by default).
