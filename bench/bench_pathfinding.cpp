@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -14,6 +15,7 @@
 
 #include "platform/maps/MapData.h"
 #include "platform/maps/MapLoader.h"
+#include "platform/pathfinding/JumpTable.h"
 #include "platform/pathfinding/MovingAi.h"
 #include "platform/pathfinding/PathService.h"
 #include "platform/pathfinding/Pathfinder.h"
@@ -181,6 +183,57 @@ void rawJumpPoint(benchmark::State& state, const BenchMap* map) {
     reportAllocations(state, before);
 }
 
+// Today's search (scanning jump points) against the new one on the same queries, interleaved in
+// batches so both see the same machine: speedup = baseline time / new time.
+void singlePair(benchmark::State& state, const BenchMap* map) {
+    const Workload w = makeWorkload(*map, 1, true);
+    const auto t0 = std::chrono::steady_clock::now();
+    const JumpTable& table = w.graph.jumpTable();
+    const double precompute =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::vector<NodeCoord> starts, goals;
+    for (std::size_t k = 0; k < w.from.size(); ++k) {
+        starts.push_back(w.graph.nodeAt(w.from[k]));
+        goals.push_back(w.graph.nodeAt(w.to[k]));
+    }
+    PathSearch baseline, search;
+    std::vector<NodeCoord> corners;
+    corners.reserve(256);
+    constexpr std::size_t kBatch = 64;
+    double newTime = 0, baseTime = 0, check = 0, newWork = 0, baseWork = 0;
+    std::size_t i = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const std::size_t from = i;
+        const auto a = Clock::now();
+        for (std::size_t b = 0; b < kBatch; ++b, ++i)
+            check += search.jumpPointPlus(w.graph, starts[i], goals[i], corners),
+                newWork += static_cast<double>(search.lastWork());
+        const auto m = Clock::now();
+        i = from;
+        for (std::size_t b = 0; b < kBatch; ++b, ++i)
+            check -= baseline.jumpPoint(w.graph, starts[i], goals[i], corners),
+                baseWork += static_cast<double>(baseline.lastWork());
+        const auto e = Clock::now();
+        if (i + kBatch > starts.size()) i = 0;
+        const double dn = std::chrono::duration<double>(m - a).count();
+        newTime += dn;
+        baseTime += std::chrono::duration<double>(e - m).count();
+        state.SetIterationTime(dn);
+    }
+    if (std::abs(check) > 1e-6) state.SkipWithError("the two searches disagree on a length");
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
+    state.counters["baselineNsPerQuery"] =
+        baseTime * 1e9 /
+        static_cast<double>(std::max<std::int64_t>(1, state.iterations()) * kBatch);
+    state.counters["workRatio"] = newWork > 0 ? baseWork / newWork : 0;
+    state.counters["nodesPerQuery"] =
+        newWork / static_cast<double>(std::max<std::int64_t>(1, state.iterations()) * kBatch);
+    state.counters["precomputeMs"] = precompute * 1e3;
+    state.counters["tableKB"] = static_cast<double>(table.bytes()) / 1024.0;
+}
+
 void rawAstar(benchmark::State& state, const BenchMap* map) {
     const Workload w = makeWorkload(*map, 1, true);
     PathSearch search;
@@ -242,6 +295,7 @@ void registerAll() {
         benchmark::RegisterBenchmark(("PathQuery/" + n + "/fieldAlways/goalStepsEvery4").c_str(),
                                      pathQueries, &m, 4, false, 1);
         benchmark::RegisterBenchmark(("Raw/JumpPoint/" + n).c_str(), rawJumpPoint, &m);
+        benchmark::RegisterBenchmark(("SinglePair/" + n).c_str(), singlePair, &m)->UseManualTime();
         benchmark::RegisterBenchmark(("Raw/Astar/" + n).c_str(), rawAstar, &m);
         benchmark::RegisterBenchmark(("Raw/GoalFieldBuild/" + n).c_str(), fieldBuild, &m);
         benchmark::RegisterBenchmark(("Service/deterministic/" + n + "/goalStepsEvery4").c_str(),

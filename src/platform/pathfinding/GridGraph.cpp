@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+
+#include "platform/pathfinding/JumpTable.h"
 
 namespace lapida {
 
@@ -81,8 +85,32 @@ GridGraph GridGraph::fromCells(int width, int height, std::span<const std::uint8
     return g;
 }
 
+struct GridGraph::Lazy {
+    std::once_flag once;
+    std::unique_ptr<const JumpTable> table;
+    std::atomic<bool> built{false};
+};
+
+const JumpTable& GridGraph::jumpTable() const {
+    Lazy& lazy = *lazy_;
+    if (lazy.built.load(std::memory_order_acquire)) return *lazy.table;  // the common case, cheap
+    std::call_once(lazy.once, [&] {
+        // A few threads: the bounds are one search per node; more would crowd out the frame.
+        const int threads =
+            static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        lazy.table = std::make_unique<const JumpTable>(*this, threads);
+        lazy.built.store(true, std::memory_order_release);
+    });
+    return *lazy.table;
+}
+
+bool GridGraph::hasJumpTable() const {
+    return lazy_ && lazy_->built.load(std::memory_order_acquire);
+}
+
 void GridGraph::finish() {
     version_ = nextVersion();
+    lazy_ = std::make_shared<Lazy>();
     region_.assign(cells_.size(), -1);
     regionSizes_.clear();
     walkableCount_ = 0;

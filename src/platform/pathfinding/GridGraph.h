@@ -10,6 +10,7 @@
 // clearance - nodeSize * 0.71 away from any wall; choose the clearance from the agent radius
 // with that margin.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,8 @@ struct NodeCoord {
     int y = 0;
     constexpr bool operator==(const NodeCoord&) const = default;
 };
+
+class JumpTable;
 
 class GridGraph {
   public:
@@ -105,8 +108,15 @@ class GridGraph {
         return colBits_.data() + static_cast<std::size_t>(px) * bitWords_;
     }
 
+    /// Jump distances and goal bounds of this graph, built on first use (thread-safe; copies of
+    /// a graph share them). Only for a non-empty graph.
+    const JumpTable& jumpTable() const;
+    /// True once jumpTable() has been built.
+    bool hasJumpTable() const;
+
   private:
     void finish();  // regions, counts, version
+    struct Lazy;
 
     int width_ = 0;
     int height_ = 0;
@@ -121,6 +131,7 @@ class GridGraph {
     int bitWords_ = 0;
     std::vector<std::uint64_t> rowBits_;
     std::vector<std::uint64_t> colBits_;
+    std::shared_ptr<Lazy> lazy_;
 };
 
 }  // namespace lapida

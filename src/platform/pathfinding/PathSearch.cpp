@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/pathfinding/JumpTable.h"
+
 namespace lapida {
 
 namespace {
@@ -95,6 +97,7 @@ void PathSearch::prepare(const GridGraph& graph) {
     if (++gen_ == 0) {  // wrapped: old stamps could alias the new generation
         std::fill(seen_.begin(), seen_.end(), 0);
         std::fill(closed_.begin(), closed_.end(), 0);
+        for (NodeState& ns : nodes_) ns.stamp = 0;
         gen_ = 1;
     }
     heap_.clear();
@@ -325,6 +328,176 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
         }
     }
     return -1;
+}
+
+// Lower f first; on equal f the deeper node.
+inline bool PathSearch::before(const Entry& a, const Entry& b) {
+    return a.f < b.f || (a.f == b.f && a.g > b.g);
+}
+
+void PathSearch::siftUp(std::size_t i, Entry e) {
+    Entry* h = open_.data();
+    while (i > 0) {
+        const std::size_t p = (i - 1) / 2;
+        if (!before(e, h[p])) break;
+        h[i] = h[p];
+        nodes_[h[i].node].pos = static_cast<std::int32_t>(i);
+        i = p;
+    }
+    h[i] = e;
+    nodes_[e.node].pos = static_cast<std::int32_t>(i);
+}
+
+PathSearch::Entry PathSearch::openPop() {
+    Entry* h = open_.data();
+    const Entry top = h[0];
+    const std::size_t n = --openSize_;
+    if (n > 0) {
+        const Entry last = h[n];
+        std::size_t i = 0;
+        for (;;) {
+            std::size_t c = 2 * i + 1;
+            if (c >= n) break;
+            if (c + 1 < n && before(h[c + 1], h[c])) ++c;
+            if (!before(h[c], last)) break;
+            h[i] = h[c];
+            nodes_[h[i].node].pos = static_cast<std::int32_t>(i);
+            i = c;
+        }
+        h[i] = last;
+        nodes_[last.node].pos = static_cast<std::int32_t>(i);
+    }
+    nodes_[top.node].pos = -1;  // closed
+    return top;
+}
+
+double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                                 std::vector<NodeCoord>& corners) {
+    corners.clear();
+    if (!graph.walkable(start) || !graph.walkable(goal) ||
+        graph.region(start) != graph.region(goal))
+        return -1;
+    const JumpTable& table = graph.jumpTable();
+    prepare(graph);
+    const std::size_t cellCount = static_cast<std::size_t>(graph.cellCount());
+    if (nodes_.size() < cellCount) nodes_.resize(cellCount);
+    if (open_.size() < 64) open_.resize(64);
+    openSize_ = 0;
+    const std::int32_t s = graph.index(start), t = graph.index(goal);
+    const int gx = goal.x + 1, gy = goal.y + 1;
+    const std::uint8_t* c = cells_;
+    const std::int32_t st = stride_;
+    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    // Which directions to look in, by how a node was reached (8: the start). Arriving straight
+    // the forced sides are added below.
+    constexpr unsigned kNatural[9] = {0x01,
+                                      0x02,
+                                      0x04,
+                                      0x08,
+                                      0x10 | 0x01 | 0x04,
+                                      0x20 | 0x01 | 0x08,
+                                      0x40 | 0x02 | 0x04,
+                                      0x80 | 0x02 | 0x08,
+                                      0xff};
+    // Arriving straight in direction k, the two sides: straight side move and the diagonal to it.
+    constexpr int kSide[4][2][2] = {
+        {{2, 4}, {3, 5}}, {{2, 6}, {3, 7}}, {{0, 4}, {1, 6}}, {{0, 5}, {1, 7}}};
+    const std::uint32_t gen = gen_;
+    NodeState* nodes = nodes_.data();
+
+    {
+        NodeState& ns = nodes[s];
+        ns = {0.0,
+              s,
+              gen,
+              0,
+              static_cast<std::int16_t>(start.x + 1),
+              static_cast<std::int16_t>(start.y + 1),
+              8};
+        open_[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, s};
+        openSize_ = 1;
+    }
+    while (openSize_ > 0) {
+        const Entry top = openPop();
+        const std::int32_t n = top.node;
+        ++work_;
+        if (n == t) break;
+        const NodeState& cur = nodes[n];
+        const int x = cur.x, y = cur.y;
+        const int dir = cur.dir;
+        const double gn = cur.g;
+        unsigned look = kNatural[dir];
+        if (dir < 4) {
+            const std::int32_t back = n - off[dir];
+            for (const auto& side : kSide[dir]) {
+                const std::int32_t so = off[side[0]];
+                if (c[n + so] && !c[back + so]) look |= (1u << side[0]) | (1u << side[1]);
+            }
+        }
+        const std::int16_t* jumps = table.jumps(n);
+        const JumpTable::Box* bounds = table.bounds(n);
+        for (; look; look &= look - 1) {
+            const int k = std::countr_zero(look);
+            const JumpTable::Box& b = bounds[k];
+            if (gx < b.minX || gx > b.maxX || gy < b.minY || gy > b.maxY) continue;
+            const int j = jumps[k];
+            const int reach = j < 0 ? -j : j;
+            int steps;
+            if (k < 4) {
+                // The goal on this line within reach ends the jump there.
+                const int along = kDx[k] != 0 ? (gy == y ? (gx - x) * kDx[k] : 0)
+                                              : (gx == x ? (gy - y) * kDy[k] : 0);
+                if (along > 0 && along <= reach)
+                    steps = along;
+                else if (j > 0)
+                    steps = j;
+                else
+                    continue;
+            } else {
+                // With the goal ahead in this quadrant, stop where it lies straight ahead.
+                const int ax = (gx - x) * kDx[k], ay = (gy - y) * kDy[k];
+                const int m = ax < ay ? ax : ay;
+                if (m > 0 && m <= reach)
+                    steps = m;
+                else if (j > 0)
+                    steps = j;
+                else
+                    continue;
+            }
+            const std::int32_t to = n + steps * off[k];
+            NodeState& ns = nodes[to];
+            const bool known = ns.stamp == gen;
+            if (known && ns.pos < 0) continue;  // closed
+            const double gm = gn + (k >= 4 ? steps * kSqrt2 : static_cast<double>(steps));
+            if (known && ns.g <= gm) continue;
+            const int tx = x + steps * kDx[k], ty = y + steps * kDy[k];
+            const Entry e{gm + octile(tx - gx, ty - gy), static_cast<float>(gm), to};
+            ns.g = gm;
+            ns.parent = n;
+            ns.dir = static_cast<std::int8_t>(k);
+            if (known) {
+                siftUp(static_cast<std::size_t>(ns.pos), e);
+            } else {
+                ns.stamp = gen;
+                ns.x = static_cast<std::int16_t>(tx);
+                ns.y = static_cast<std::int16_t>(ty);
+                if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
+                siftUp(openSize_++, e);
+            }
+        }
+    }
+    if (nodes[t].stamp != gen || nodes[t].pos >= 0) return -1;
+    // Corners from the goal back: drop a jump point that carries on in the same direction.
+    for (std::int32_t n = t;;) {
+        const NodeState& ns = nodes[n];
+        corners.push_back({ns.x - 1, ns.y - 1});
+        if (n == s) break;
+        std::int32_t p = ns.parent;
+        while (p != s && nodes[p].dir == ns.dir) p = nodes[p].parent;
+        n = p;
+    }
+    std::reverse(corners.begin(), corners.end());
+    return nodes[t].g;
 }
 
 // ---------------------------------------------------------------------------------------------

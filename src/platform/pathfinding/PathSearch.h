@@ -21,9 +21,16 @@ class PathSearch {
     double astar(const GridGraph& graph, NodeCoord start, NodeCoord goal,
                  std::vector<NodeCoord>& corners);
 
-    /// The same optimal length with jump points (far fewer nodes opened on open maps).
+    /// The same optimal length with jump points (far fewer nodes opened on open maps), scanning
+    /// for each jump as it goes.
     double jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord goal,
                      std::vector<NodeCoord>& corners);
+
+    /// The same optimal length with the graph's jump table: jumps are read, not scanned, and a
+    /// direction whose goal bounds leave the goal out is never taken. The first call on a graph
+    /// builds its table (see GridGraph::jumpTable). The fastest single-pair search here.
+    double jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCoord goal,
+                         std::vector<NodeCoord>& corners);
 
     /// Nodes examined by the last search: a machine-independent measure of its cost.
     std::uint64_t lastWork() const { return work_; }
@@ -51,6 +58,28 @@ class PathSearch {
     std::vector<std::int8_t> dir_;       // jump points: direction of arrival
     std::vector<Open> heap_;
     std::vector<std::int32_t> chain_;
+
+    // jumpPointPlus: one record per node, and an indexed heap (one entry per open node,
+    // improved in place, so no stale duplicates).
+    struct NodeState {
+        double g;
+        std::int32_t parent;
+        std::uint32_t stamp;  // == gen_: this record is from this search
+        std::int32_t pos;     // place in the heap; -1 once closed
+        std::int16_t x, y;    // padded coordinates, so no division per node
+        std::int8_t dir;      // direction of arrival; 8 for the start
+    };
+    struct Entry {
+        double f;
+        float g;  // ties only
+        std::int32_t node;
+    };
+    std::vector<NodeState> nodes_;
+    std::vector<Entry> open_;
+    std::size_t openSize_ = 0;
+    static bool before(const Entry& a, const Entry& b);
+    void siftUp(std::size_t i, Entry e);
+    Entry openPop();
     std::uint32_t gen_ = 0;
     std::uint64_t work_ = 0;
 

@@ -111,7 +111,7 @@ PathError Pathfinder::findPath(const GridGraph& graph, Vec2 from, Vec2 to,
             length_ = field_.trace(graph, e.start, corners_);
             method_ = PathMethod::GoalField;
         } else {
-            length_ = search_.jumpPoint(graph, e.start, e.goal, corners_);
+            length_ = search_.jumpPointPlus(graph, e.start, e.goal, corners_);
             method_ = PathMethod::JumpPoint;
         }
         if (length_ < 0) return PathError::Unreachable;  // regions said otherwise; be safe

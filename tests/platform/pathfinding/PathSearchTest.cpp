@@ -1,10 +1,9 @@
 // The searches against known optimal answers and against each other.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 
 #include "platform/pathfinding/MovingAi.h"
@@ -60,6 +59,11 @@ TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
         expectValidCorners(g, corners, q.start, q.goal);
         EXPECT_NEAR(cornerPathLength(corners), j, 1e-9);
 
+        const double p = search.jumpPointPlus(g, q.start, q.goal, corners);
+        EXPECT_NEAR(p, q.optimalLength, 1e-5);
+        expectValidCorners(g, corners, q.start, q.goal);
+        EXPECT_NEAR(cornerPathLength(corners), p, 1e-9);
+
         if (!field.matches(g, q.goal)) field.build(g, q.goal);
         const double f = field.trace(g, q.start, corners);
         EXPECT_NEAR(f, q.optimalLength, 1e-5);
@@ -94,10 +98,13 @@ TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
             const double a = search.astar(g, s, t, corners);
             const double j = search.jumpPoint(g, s, t, corners);
             if (j >= 0) expectValidCorners(g, corners, s, t);
+            const double p = search.jumpPointPlus(g, s, t, corners);
+            if (p >= 0) expectValidCorners(g, corners, s, t);
             field.build(g, t);
             const double f = field.trace(g, s, corners);
             if (f >= 0) expectValidCorners(g, corners, s, t);
             EXPECT_NEAR(a, j, 1e-9);
+            EXPECT_NEAR(a, p, 1e-9);
             EXPECT_NEAR(a, f, 1e-9);
             EXPECT_EQ(a >= 0, g.walkable(s) && g.walkable(t) && g.region(s) == g.region(t));
             if (HasFailure()) return;
