@@ -9,6 +9,7 @@
 #include "content/ArtSprites.h"
 #include "content/AdsStart.h"
 #include "content/Bootstrap.h"
+#include "content/BugReporterStart.h"
 #include "content/LocalizationStart.h"
 #include "content/TuningTableStart.h"
 #include "content/Scenes.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/MainLoop.h"
 #include "platform/input/Input.h"
+#include "platform/log/CrashHandler.h"
 #include "platform/log/Log.h"
 #include "platform/pathfinding/PathServiceHost.h"
 #include "platform/services/AdOverlay.h"
@@ -55,6 +57,8 @@ int runGame(const AppOptions& opt) {
         Application::overrideSystemLanguage(opt.lang == "es" ? SystemLanguage::Spanish : SystemLanguage::Other);
     Settings::shared().open(Application::dataDir() / "settings.json");
     DeviceStore::shared().open(Application::dataDir() / "device.json");
+    // A crash leaves its record beside the pending bug reports; the next launch posts it.
+    CrashHandler::install(Application::dataDir() / "crash-report.txt");
 
     Engine engine(opt.seed);
 
@@ -125,6 +129,7 @@ int runGame(const AppOptions& opt) {
         try {
             content::createProfile(engine, opt.profile.empty() ? std::nullopt
                                                                : std::optional<std::filesystem::path>(opt.profile));
+            content::createBugReporter(engine);
             content::waitForTuningTable(engine, content::createTuningTableFetcher(engine));
             content::createAdsController(engine);
         } catch (const std::exception& e) {

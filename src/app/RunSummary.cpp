@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/RunStats.h"
+#include "online/BugReporter.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -54,6 +55,8 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["rangedShots"] = s.rangedShots;
     j["pauses"] = s.pauses;
     j["runs"] = runs_;
+    j["bugReportsSent"] = BugReporter::bugReporter ? BugReporter::bugReporter->sent() : 0;
+    j["bugReportsPending"] = BugReporter::bugReporter ? BugReporter::bugReporter->pending() : 0;
     j["pickups"] = {{"shield", s.pickups.shield}, {"clock", s.pickups.clock},   {"bombs", s.pickups.bombs},
                     {"fuel", s.pickups.fuel},     {"medkit", s.pickups.medkit}, {"lifeOrb", s.pickups.lifeOrb},
                     {"explosiveAmmo", s.pickups.explosiveAmmo}};

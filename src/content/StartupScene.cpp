@@ -1,6 +1,7 @@
 #include "content/StartupScene.h"
 
 #include "content/Bootstrap.h"
+#include "content/BugReporterStart.h"
 #include "profile/DatosJugador.h"
 
 namespace lapida::content {
@@ -16,6 +17,7 @@ public:
 
 void buildStartupScene(Engine& e) {
     if (!e.findObjectOfType<DatosJugador>(true)) createProfile(e, std::nullopt);
+    createBugReporter(e);
     e.createObject("Inicio").addComponent<AbrirMenu>();
 }
 

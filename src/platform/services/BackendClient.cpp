@@ -1,6 +1,7 @@
 #include "platform/services/BackendClient.h"
 
 #include "platform/engine/MainThread.h"
+#include "platform/log/SecretMask.h"
 
 namespace lapida::services {
 
@@ -191,6 +192,7 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
             try {
                 LoginResult l = toLogin(j);
                 self->ticket = l.sessionTicket;
+                SecretMask::remember(l.sessionTicket);
                 self->playerId = l.playerId;
             } catch (const Json::exception&) {
                 finish(false);
@@ -230,6 +232,7 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
                  [self, how, body](const Json& j) {
                      LoginResult l = toLogin(j);
                      self->ticket = l.sessionTicket;
+                     SecretMask::remember(l.sessionTicket);
                      self->playerId = l.playerId;
                      self->way = how;
                      if (how == Way::Device) {

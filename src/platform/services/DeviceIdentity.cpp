@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "platform/log/SecretMask.h"
 
 namespace lapida::services {
 
@@ -68,8 +69,10 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir
             auto it = j.is_object() ? j.find(key) : j.end();
             return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
-        if (isHex(text("deviceId"), 32) && isHex(text("installSecret"), 64))
+        if (isHex(text("deviceId"), 32) && isHex(text("installSecret"), 64)) {
+            SecretMask::remember(text("installSecret"));
             return {text("deviceId"), text("installSecret")};
+        }
         Log::warning("device identity file " + file.string() +
                      " is damaged; a new identity is made");
         std::error_code ec;
@@ -78,6 +81,7 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir
         std::filesystem::rename(file, aside, ec);
     }
     DeviceIdentity id{randomHex(16), randomHex(32)};
+    SecretMask::remember(id.installSecret);
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     nlohmann::json j = {{"deviceId", id.deviceId}, {"installSecret", id.installSecret}};
