@@ -30,6 +30,8 @@
 #include "platform/settings/DeviceStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UiSystem.h"
+#include "pickups/puntuacionEscena.h"
+#include "profile/RecordsPendientes.h"
 
 namespace lapida {
 
@@ -137,6 +139,8 @@ int runGame(const AppOptions& opt) {
             return 2;
         }
     }
+    // Records a past launch could not deliver go out once a session exists.
+    RecordsPendientes::instalar(engine);
     engine.loadScene(first);
 
     std::unique_ptr<Bot> bot;
@@ -164,7 +168,7 @@ int runGame(const AppOptions& opt) {
         if (opt.seconds && engine.time() >= *opt.seconds) return false;
         // Without a time limit the bot's game is over once its results are on screen; with one it
         // plays again until the time is up.
-        if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver") return false;
+        if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver" && !puntuacionEscena::pE) return false;
         if (!opt.headless && !mainLoopIsBrowser()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     };

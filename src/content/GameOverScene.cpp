@@ -1,55 +1,80 @@
 #include "content/GameOverScene.h"
 
-#include "pickups/puntuacionEscena.h"
-#include "platform/settings/Settings.h"
+#include "pickups/GraficoPartida.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutSize.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
+#include "profile/RecordsPendientes.h"
+#include "run/ReiniciarNivel.h"
 
 namespace lapida::content {
 
 namespace {
 
-// Shows the run's numbers and retires the keeper; the results and records of the end of a run
-// build on this scene.
-class ResultadosSimples : public Component {
-public:
-    Text* puntos = nullptr;
-    Text* tiempo = nullptr;
-    void start() override {
-        puntuacionEscena* pE = puntuacionEscena::pE;
-        if (!pE) return;
-        pE->gameEnded = true;
-        if (puntos) puntos->setText(std::to_string(pE->puntos));
-        if (tiempo) tiempo->setText(std::to_string(static_cast<int>(pE->tiempo)) + " s");
-        Engine::get().destroy(&pE->gameObject());
-    }
-};
+const Color kOro{1.0f, 0.82f, 0.3f, 1};
+const Color kRojo{0.95f, 0.4f, 0.4f, 1};
 
 }  // namespace
 
+// The results of a run. The score keeper that survives from the run fills the labels named here
+// (it appends the figures to their captions) once the scene has loaded.
 void buildGameOverScene(Engine& e) {
     using ui::Place;
+    RecordsPendientes::instalar(e);
     GameObject& canvas = ui::makeCanvas(e, "Canvas");
     ui::makeImage(canvas, "Fondo", Place::fill(), "panel");
-    ui::makeText(canvas, "Titulo", Place::centre({0, 280}, {900, 90}), "Fin de la partida", 64);
-    ui::makeText(canvas, "PuntosEtiqueta", Place::centre({-200, 130}, {400, 70}), "Puntos", 36);
-    GameObject& puntos = ui::makeText(canvas, "Puntuacion", Place::centre({200, 130}, {400, 70}), "0", 44);
-    ui::makeText(canvas, "TiempoEtiqueta", Place::centre({-200, 40}, {400, 70}), "Tiempo", 36);
-    GameObject& tiempo = ui::makeText(canvas, "Tiempo", Place::centre({200, 40}, {400, 70}), "0 s", 44);
-    auto& res = canvas.addComponent<ResultadosSimples>();
-    res.puntos = puntos.getComponent<Text>();
-    res.tiempo = tiempo.getComponent<Text>();
+    ui::makeText(canvas, "Titulo", Place::centre({0, 300}, {900, 80}), "Fin de la partida", 60);
+    GameObject& nuevo = ui::makeText(canvas, "NuevoRecord", Place::centre({0, 240}, {700, 50}), "¡Nuevo récord!", 38,
+                                     TextAlign::MiddleCenter, kOro);
+    nuevo.setActive(false);
 
-    Button* menu = ui::makeButton(canvas, "BotonMenu", Place::centre({-220, -200}, {380, 90}), "Menú", 34).getComponent<Button>();
+    // Left: the figures.
+    const float x = -660;  // left edge of the figures column
+    auto linea = [&](const char* name, float y, const char* caption, float size = 36) -> GameObject& {
+        return ui::makeText(canvas, name, Place::at({0.5f, 0.5f}, {x, y}, {640, 56}), caption, size,
+                            TextAlign::MiddleLeft);
+    };
+    for (GameObject* o : {&linea("PuntuacionConseguida", 160, "Puntos:"),
+                          &linea("TiempoSobrevivido", 100, "Tiempo sobrevivido:")})
+        o->getComponent<RectTransform>()->pivot = {0, 0.5f};
+    GameObject& monedasCap = linea("MonedasEtiqueta", 40, "Monedas ganadas:");
+    monedasCap.getComponent<RectTransform>()->pivot = {0, 0.5f};
+    GameObject& final = ui::makeText(canvas, "PuntuacionFinal", Place::at({0.5f, 0.5f}, {x + 330, 40}, {300, 56}), "+0",
+                                     40, TextAlign::MiddleLeft, kOro);
+    final.getComponent<RectTransform>()->pivot = {0, 0.5f};
+
+    GameObject& primera = ui::makeRect(canvas, "RecompensaPrimeraPartida",
+                                       Place{{0.5f, 0.5f}, {x, -20}, {640, 50}, Vec2{0, 0.5f}});
+    primera.addComponent<LayoutSize>();
+    ui::makeText(primera, "Texto", Place::fill(), "Premio de la primera partida: +350", 30, TextAlign::MiddleLeft, kOro);
+    primera.setActive(false);
+
+    GameObject& dupCap = linea("DuplicadorEtiqueta", -85, "Monedas por duplicar:", 30);
+    dupCap.getComponent<RectTransform>()->pivot = {0, 0.5f};
+    GameObject& panel = ui::makeImage(canvas, "DuplicadorPanel", Place{{0.5f, 0.5f}, {x + 330, -85}, {200, 70}, Vec2{0, 0.5f}},
+                                      "", Color{0, 0, 0, 0.3f});
+    panel.addComponent<LayoutSize>().setPreferredSize(200, 70);
+    ui::makeText(panel, "DuplicadorInicial", Place{{0, 0.5f}, {0, 0}, {200, 70}, Vec2{0, 0.5f}}, "0", 36);
+    GameObject& restante =
+        ui::makeText(panel, "DuplicadorRestante", Place{{0, 0.5f}, {200, 0}, {200, 70}, Vec2{0, 0.5f}}, "0", 36,
+                     TextAlign::MiddleCenter, kOro);
+    restante.setActive(false);
+
+    // Right: the run over time.
+    GameObject& chart = ui::makeRect(canvas, "GraficoPartida", Place::centre({380, 40}, {620, 300}));
+    chart.addComponent<GraficoPartida>().raycastTarget = false;
+    ui::makeText(canvas, "LeyendaPuntos", Place::centre({240, 215}, {300, 40}), "Puntos", 26, TextAlign::MiddleCenter, kOro);
+    ui::makeText(canvas, "LeyendaEnemigos", Place::centre({520, 215}, {300, 40}), "Enemigos vivos", 26,
+                 TextAlign::MiddleCenter, kRojo);
+
+    auto& reiniciar = canvas.addComponent<ReiniciarNivel>();
+    Button* menu = ui::makeButton(canvas, "BotonMenu", Place::centre({-220, -260}, {380, 90}), "Menú", 34).getComponent<Button>();
     Button* again =
-        ui::makeButton(canvas, "BotonReiniciar", Place::centre({220, -200}, {380, 90}), "Otra vez", 34).getComponent<Button>();
-    menu->onClick.subscribe(*menu, [] { Engine::get().loadScene("MainMenu"); });
-    again->onClick.subscribe(*again, [] {
-        // Replays the map the player chose last.
-        std::string mapa = Settings::shared().getString("mapaActual", "map1");
-        Engine::get().loadScene(mapa == "map2" ? "Mapa2" : mapa == "map3" ? "GameScene" : "Mapa1");
-    });
+        ui::makeButton(canvas, "BotonReiniciar", Place::centre({220, -260}, {380, 90}), "Otra vez", 34).getComponent<Button>();
+    menu->onClick.subscribe(*menu, [&reiniciar] { reiniciar.gotoMenu(); });
+    again->onClick.subscribe(*again, [&reiniciar] { reiniciar.playAgain(); });
 }
 
 }  // namespace lapida::content

@@ -88,6 +88,10 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     pull.maxNumRange = kMaxRange;
     pull.maxNumLapi = kMaxLapidas;
     installCombatTemplates(pull);
+    keeper.contarEnemigos = [ref = Ref<Pull>(&pull)] {
+        Pull* p = ref.get();
+        return p ? static_cast<int>(p->esqueUsados.size() + p->rangeUsados.size()) : 0;
+    };
 
     GameObject& genObj = e.createObject("GeneradorEnemigos");
     auto& gen = genObj.addComponent<GeneracionEnemigos>();

@@ -3,11 +3,33 @@
 #include <string>
 
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/ui/LayoutSize.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "core/Utilities.h"
+#include "pickups/GraficoPartida.h"
+#include "profile/DatosJugador.h"
+#include "profile/RecordsPendientes.h"
 
 namespace lapida {
 
 puntuacionEscena* puntuacionEscena::pE = nullptr;
+
+namespace {
+
+Text* texto(const char* name) {
+    GameObject* o = Engine::get().find(name);
+    return o ? o->getComponent<Text>() : nullptr;
+}
+
+void medir(GameObject* o, float w, float h) {
+    if (!o) return;
+    if (auto* rt = o->getComponent<RectTransform>()) rt->sizeDelta = {w, h};
+    if (auto* ls = o->getComponent<LayoutSize>()) ls->setPreferredSize(w, h);
+}
+
+}  // namespace
 
 void puntuacionEscena::awake() {
     if (pE && pE != this) {
@@ -22,16 +44,32 @@ void puntuacionEscena::awake() {
     }
     pE = this;
     Engine::get().dontDestroyOnLoad(&gameObject());
+    mapa = mapaDeEscena(Engine::get().activeScene().name);
+    MapaPartida::actual = mapa;
 }
 
 void puntuacionEscena::start() {
     puntos = 0;
     mostrar();
     gameEnded = false;
+    dataLoaded = false;
+    nuevoRecord = false;
+    muestrasPuntos.clear();
+    muestrasEnemigos.clear();
 }
 
 void puntuacionEscena::update() {
-    if (!gameEnded) tiempo += Time::deltaTime();
+    if (!gameEnded) {
+        float antes = tiempo;
+        tiempo += Time::deltaTime();
+        if (static_cast<int>(tiempo) > static_cast<int>(antes) || muestrasPuntos.empty()) muestrear();
+    }
+    if (dataLoaded) Engine::get().destroy(&gameObject());
+}
+
+void puntuacionEscena::muestrear() {
+    muestrasPuntos.push_back(puntos);
+    muestrasEnemigos.push_back(contarEnemigos ? contarEnemigos() : 0);
 }
 
 void puntuacionEscena::onDestroy() {
@@ -45,6 +83,68 @@ void puntuacionEscena::sumarPuntos(int aumento) {
 
 void puntuacionEscena::mostrar() {
     if (Text* t = countText.get()) t->setText(std::to_string(puntos));
+}
+
+void puntuacionEscena::onSceneLoaded(const SceneInfo& scene) {
+    if (scene.name != "GameOver" || gameEnded) return;
+    gameEnded = true;
+    muestrear();  // the moment the run ended
+    const int s = static_cast<int>(tiempo);
+    DatosJugador* dj = DatosJugador::Dj;
+    if (dj && mapa && (*mapa == Mapa::map1 || *mapa == Mapa::map2)) {
+        const int record = *mapa == Mapa::map1 ? dj->map1_Puntuation : dj->map2_Puntuation;
+        if (puntos > record) {
+            nuevoRecord = true;
+            RecordsPendientes::shared().enviar(*mapa, {puntos, s}, [] { Log::error("Error subiendo puntos"); });
+        }
+    }
+    startRoutine(LoadPuntuation(s));
+}
+
+Routine puntuacionEscena::LoadPuntuation(int time) {
+    co_await endOfFrame();
+    DatosJugador* dj = DatosJugador::Dj;
+    Engine& e = Engine::get();
+    Text* conseguida = texto("PuntuacionConseguida");
+    Text* sobrevivido = texto("TiempoSobrevivido");
+    Text* final = texto("PuntuacionFinal");
+    Text* inicial = texto("DuplicadorInicial");
+    Text* restante = texto("DuplicadorRestante");
+    GameObject* primera = e.findIncludingInactive("RecompensaPrimeraPartida");
+    GameObject* panel = e.findIncludingInactive("DuplicadorPanel");
+    GameObject* restanteObj = e.findIncludingInactive("DuplicadorRestante");
+    if (!restante && restanteObj) restante = restanteObj->getComponent<Text>();
+
+    if (conseguida) conseguida->setText(conseguida->text() + " " + std::to_string(puntos));
+    if (sobrevivido)
+        sobrevivido->setText(sobrevivido->text() + " " + Utilities::FromSecondsToTimeFormat(std::to_string(time)));
+    const int m0 = dj ? dj->cantidadMultiplicador : 0;
+    if (inicial) inicial->setText(std::to_string(m0));
+    int coins = 0;
+    if (dj && dj->firstGame) {
+        dj->firstGame = false;
+        if (primera) primera->setActive(true);
+        coins = dj->anadirMonedas(puntos) + dj->anadirMonedasSimple(PUNTUACION_EXTRA_PRIMERA_VEZ);
+    } else {
+        if (primera) primera->setActive(false);
+        if (dj) coins = dj->anadirMonedas(puntos);
+    }
+    if (final) final->setText("+" + std::to_string(coins));
+    if (m0 >= 1) {
+        if (restanteObj) restanteObj->setActive(true);
+        medir(panel, 400, 70);
+        if (restante) restante->setText(std::to_string(dj ? dj->cantidadMultiplicador : 0));
+        if (inicial) inicial->setStrikethrough(true);
+    } else {
+        medir(panel, 200, 70);
+        if (restanteObj) restanteObj->setActive(false);
+        if (inicial) inicial->setStrikethrough(false);
+    }
+    if (GameObject* nuevo = e.findIncludingInactive("NuevoRecord")) nuevo->setActive(nuevoRecord);
+    if (GameObject* g = e.findIncludingInactive("GraficoPartida"))
+        if (auto* grafico = g->getComponent<GraficoPartida>())
+            grafico->setMuestras(muestrasPuntos, muestrasEnemigos);
+    dataLoaded = true;
 }
 
 }  // namespace lapida
