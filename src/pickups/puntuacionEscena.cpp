@@ -88,7 +88,9 @@ void puntuacionEscena::mostrar() {
 void puntuacionEscena::onSceneLoaded(const SceneInfo& scene) {
     if (scene.name != "GameOver" || gameEnded) return;
     gameEnded = true;
-    muestrear();  // the moment the run ended
+    // The moment the run ended (its enemies went with its scene: the last count stands).
+    muestrasPuntos.push_back(puntos);
+    muestrasEnemigos.push_back(muestrasEnemigos.empty() ? 0 : muestrasEnemigos.back());
     const int s = static_cast<int>(tiempo);
     DatosJugador* dj = DatosJugador::Dj;
     if (dj && mapa && (*mapa == Mapa::map1 || *mapa == Mapa::map2)) {

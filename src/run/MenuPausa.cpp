@@ -1,6 +1,7 @@
 #include "run/MenuPausa.h"
 
 #include "core/RunStats.h"
+#include "pickups/puntuacionEscena.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
@@ -66,6 +67,9 @@ void MenuPausa::salir() {
     interrumpidas_.clear();
     if (auto* g = gamePlaySoundController::instance) g->pararLanzallamas();
     if (menuPausa) menuPausa->setActive(false);
+    // The abandoned run's score keeper goes too: it has no results to show, and the menu must
+    // not carry the run's points around.
+    if (puntuacionEscena* k = puntuacionEscena::pE; k && !k->gameEnded) Engine::get().destroy(&k->gameObject());
     Engine::get().loadScene(kEscenaMenu);
 }
 
