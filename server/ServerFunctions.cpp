@@ -8,6 +8,13 @@ namespace lapida::server {
 
 namespace {
 
+// The most a run can score in a second: its whole field cleared, every second. A field holds at
+// most 150 zombies (1 point each), 12 ranged enemies (2 each) and 6 tombstones (5 each, dug or
+// blown up), 204 points; refilling it takes the spawner many seconds, so no real run comes near.
+constexpr std::int64_t kMaxPointsPerSecond = 150 * 1 + 12 * 2 + 6 * 5;
+// A run is timed in whole seconds; none lasts a day.
+constexpr std::int64_t kMaxRunSeconds = 24 * 60 * 60;
+
 [[noreturn]] void badArgument(const std::string& message) {
     throw ApiError(400, "invalid_argument", message);
 }
@@ -41,6 +48,14 @@ Json setRecord(Storage& storage, const std::string& playerId, const Json& p, int
     }
     std::int64_t points = recordField(p, pointsField);
     std::int64_t time = recordField(p, timeField);
+    if (time > kMaxRunSeconds)
+        badArgument("'" + timeField + "' is more than a day (" + std::to_string(kMaxRunSeconds) +
+                    " seconds)");
+    // The first second counts whole: a run that ends within it still scored in it.
+    if (points > kMaxPointsPerSecond * (time + 1))
+        badArgument("'" + pointsField + "' cannot be scored in " + std::to_string(time) +
+                    " seconds (at most " + std::to_string(kMaxPointsPerSecond) +
+                    " points a second)");
     bool updated = storage.setRecordIfBetter(playerId, "Map" + m + "_Puntuation", points,
                                              "Map" + m + "_Time", time, nowMs);
     return {{"updated", updated}};

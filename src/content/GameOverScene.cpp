@@ -41,7 +41,7 @@ void buildGameOverScene(Engine& e) {
         o->getComponent<RectTransform>()->pivot = {0, 0.5f};
     GameObject& monedasCap = linea("MonedasEtiqueta", 40, "Monedas ganadas:");
     monedasCap.getComponent<RectTransform>()->pivot = {0, 0.5f};
-    GameObject& final = ui::makeText(canvas, "PuntuacionFinal", Place::at({0.5f, 0.5f}, {x + 330, 40}, {300, 56}), "+0",
+    GameObject& final = ui::makeText(canvas, "PuntuacionFinal", Place::at({0.5f, 0.5f}, {x + 360, 40}, {300, 56}), "+0",
                                      40, TextAlign::MiddleLeft, kOro);
     final.getComponent<RectTransform>()->pivot = {0, 0.5f};
 

@@ -12,7 +12,10 @@
 #include "platform/ui/Text.h"
 #include "profile/RecordsPendientes.h"
 #include "run/ReiniciarNivel.h"
+#include "platform/engine/MainThread.h"
+#include "platform/services/BackendClient.h"
 #include "support/FakeBackend.h"
+#include "tests/server/TestServer.h"
 #include "support/GameFixture.h"
 
 namespace lapida {
@@ -236,6 +239,59 @@ TEST_F(ResultadosTest, ARecordTheBackendRefusesIsDropped) {
     EXPECT_FALSE(RecordsPendientes::shared().pendiente(Mapa::map2));
     seconds(10);
     EXPECT_TRUE(backend.calls.empty());
+}
+
+// The real client and server; the connection drops and comes back in between.
+class Corte : public testing::FakeBackend {
+public:
+    services::BackendClient& real;
+    bool offline = true;
+    explicit Corte(services::BackendClient& c) : real(c) {}
+    void executeFunction(const std::string& name, const nlohmann::json& p, bool ev,
+                         services::ResultHandler<services::FunctionResult> ok, services::ErrorHandler fail) override {
+        if (!offline) return real.executeFunction(name, p, ev, std::move(ok), std::move(fail));
+        postToMainThread([fail] { fail(services::BackendError{"no answer", "network_error", 0, true, ""}); });
+    }
+};
+
+TEST_F(ResultadosTest, ARecordMadeOfflineReachesTheLeaderboardOnceTheServerAnswers) {
+    setMainThread();
+    server::test::TestServer srv;
+    services::BackendClient client("http://127.0.0.1:" + std::to_string(srv.port()));
+    bool in = false;
+    client.loginWithDevice("device-offline-record", std::string(64, 'a'), true, [&](const auto&) { in = true; },
+                           [](const auto&) {});
+    for (int i = 0; i < 5000 && !in; ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(in);
+    Corte corte(client);
+    RecordsPendientes::shared().backend = [&]() -> services::BackendService* { return &corte; };
+    RecordsPendientes::shared().listo = [&] { return client.loggedIn(); };
+    dj->firstGame = false;
+
+    run("Mapa1", 77, 41.5f);
+    frames(2);
+    ASSERT_TRUE(RecordsPendientes::shared().pendiente(Mapa::map1)) << "kept while the call fails";
+    seconds(3);  // a retry fails too
+    ASSERT_TRUE(RecordsPendientes::shared().pendiente(Mapa::map1));
+
+    corte.offline = false;
+    for (int i = 0; i < 20000 && RecordsPendientes::shared().pendiente(Mapa::map1); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_FALSE(RecordsPendientes::shared().pendiente(Mapa::map1));
+    EXPECT_EQ(dj->map1_Puntuation, 77);
+    auto board = srv.post("/v1/leaderboard", {{"statisticName", "Map1_Puntuation"}, {"maxResultsCount", 8}},
+                          srv.newPlayer().ticket);
+    ASSERT_EQ(board.status, 200) << board.text;
+    ASSERT_EQ(board.body["leaderboard"].size(), 1u);
+    EXPECT_EQ(board.body["leaderboard"][0]["statValue"], 77);
+    auto time = srv.post("/v1/leaderboard", {{"statisticName", "Map1_Time"}, {"maxResultsCount", 8}},
+                         srv.newPlayer().ticket);
+    EXPECT_EQ(time.body["leaderboard"][0]["statValue"], 41);
 }
 
 }  // namespace

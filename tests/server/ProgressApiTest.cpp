@@ -137,6 +137,10 @@ TEST(ServerFunctions, ValidateTheirArguments) {
         {"setMap1Record", {{"map1_Puntuation", -1}, {"map1_Time", 5}}},
         {"setMap1Record", {{"map1_Puntuation", 2147483648LL}, {"map1_Time", 5}}},
         {"setMap1Record", {{"map1_Puntuation", 10}, {"map1_Time", 5}, {"coins", 1}}},
+        {"setMap1Record", {{"map1_Puntuation", 10}, {"map1_Time", 86401}}},     // more than a day
+        {"setMap1Record", {{"map1_Puntuation", 205}, {"map1_Time", 0}}},        // 204 a second at most
+        {"setMap2Record", {{"map2_Puntuation", 204 * 11 + 1}, {"map2_Time", 10}}},
+        {"setMap1Record", {{"map1_Puntuation", 2147483647LL}, {"map1_Time", 0}}},
         {"setMap1Record", {{"map2_Puntuation", 10}, {"map2_Time", 5}}},
         {"setMap2Record", Json::array({10, 5})},
         {"createRankingValues", "x"},
@@ -147,10 +151,10 @@ TEST(ServerFunctions, ValidateTheirArguments) {
         EXPECT_EQ(r.code(), "invalid_argument") << name << " " << param.dump();
     }
     EXPECT_TRUE(stats(srv, a.ticket).empty()) << "nothing refused was written";
-    EXPECT_EQ(execute(srv, a.ticket, "setMap1Record",
-                      {{"map1_Puntuation", 2147483647LL}, {"map1_Time", 0}})
-                  .status,
-              200);
+    for (auto [points, time] : {std::pair{204, 0}, std::pair{204 * 11, 10}, std::pair{204 * 86401, 86400}})
+        EXPECT_EQ(execute(srv, a.ticket, "setMap1Record", {{"map1_Puntuation", points}, {"map1_Time", time}}).status,
+                  200)
+            << points << " in " << time << " s";
     Reply unknown = execute(srv, a.ticket, "giveCoins", Json::object());
     EXPECT_EQ(unknown.status, 404);
     EXPECT_EQ(unknown.code(), "function_not_found");
