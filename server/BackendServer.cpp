@@ -1,7 +1,5 @@
 #include "server/BackendServer.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -12,8 +10,10 @@
 
 #include "server/ApiError.h"
 #include "server/AuthCodes.h"
+#include "server/ClientAddress.h"
 #include "server/Crypto.h"
 #include "server/DailyRenewal.h"
+#include "server/HttpServer.h"
 #include "server/JsonInput.h"
 #include "server/RateLimiter.h"
 #include "server/ServerFunctions.h"
@@ -42,7 +42,7 @@ std::string dumpJson(const Json& j) {
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void writeError(httplib::Response& res, int status, const std::string& code,
+void writeError(HttpResponse& res, int status, const std::string& code,
                 const std::string& message) {
     res.status = status;
     res.set_content(dumpJson({{"error", {{"code", code}, {"message", message}}}}), kJson);
@@ -63,38 +63,6 @@ std::string installSecretHash(const std::string& secret) {
     return sha256Hex("lapida-install-secret:" + secret);
 }
 
-const char* statusCode(int status) {
-    switch (status) {
-        case 400:
-            return "bad_request";
-        case 404:
-            return "not_found";
-        case 405:
-            return "method_not_allowed";
-        case 413:
-            return "payload_too_large";
-        case 414:
-            return "uri_too_long";
-        case 431:
-            return "headers_too_large";
-        default:
-            return status >= 500 ? "internal_error" : "request_refused";
-    }
-}
-
-const char* statusMessage(int status) {
-    switch (status) {
-        case 400:
-            return "the request could not be read";
-        case 404:
-            return "there is no such call";
-        case 413:
-            return "the request body is larger than the server accepts";
-        default:
-            return status >= 500 ? "the server failed to answer" : "the request was refused";
-    }
-}
-
 }  // namespace
 
 struct BackendServer::Impl {
@@ -102,12 +70,14 @@ struct BackendServer::Impl {
     ServerOptions options;
     AuthCodeSigner signer;
     RateLimiter limiter;
-    httplib::Server http;
+    std::vector<AddressBlock> trustedProxies;
     std::atomic<std::int64_t> lastPurgeMs{0};
-    std::map<std::string, httplib::Server::Handler> postRoutes;
+    using Route = std::function<void(const HttpRequest&, HttpResponse&)>;
+    std::map<std::pair<std::string, std::string>, Route> routeTable;  // (method, path)
+    std::unique_ptr<HttpServer> http;  // made last: its handler reaches everything above
 
     struct Call {
-        const httplib::Request& req;
+        const HttpRequest& req;
         Json body;
         std::optional<std::string> playerId;
         std::int64_t nowMs = 0;
@@ -143,55 +113,61 @@ struct BackendServer::Impl {
 
     void configure() {
         const auto& s = options.settings;
-        int threads = s.threads;
-        http.new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        for (const auto& text : s.trustedProxies) {
+            auto block = AddressBlock::parse(text);
+            if (!block) throw std::invalid_argument("'trustedProxies': not an address: " + text);
+            trustedProxies.push_back(*block);
+        }
+        HttpLimits limits;
+        limits.workerThreads = s.threads;
+        limits.ioThreads = s.ioThreads;
+        limits.headDeadline = std::chrono::seconds(s.requestHeadTimeoutSeconds);
+        limits.bodyDeadline = std::chrono::seconds(s.requestBodyTimeoutSeconds);
+        limits.idleTimeout = std::chrono::seconds(s.keepAliveSeconds);
+        limits.maxHeaderBytes = s.maxHeaderBytes;
+        limits.maxHeaderCount = s.maxHeaderCount;
+        limits.maxBodyBytes = s.maxBodyBytes;
+        limits.maxConnections = s.maxConnections;
+        limits.maxConnectionsPerClient = s.maxConnectionsPerClient;
+        auto errorBody = [](int, const char* code, const char* message) {
+            return dumpJson({{"error", {{"code", code}, {"message", message}}}});
         };
-        http.set_payload_max_length(s.maxBodyBytes);
-        http.set_keep_alive_max_count(10000);
-        http.set_keep_alive_timeout(s.keepAliveSeconds);
-        http.set_tcp_nodelay(true);
-        http.set_read_timeout(10);
-        http.set_write_timeout(10);
-        // Errors raised by the HTTP layer itself (no route, body too large, unreadable request)
-        // get the same JSON shape as ours; our own error answers already carry a body.
-        http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-            if (res.body.empty())
-                writeError(res, res.status, statusCode(res.status), statusMessage(res.status));
-        });
-        http.set_exception_handler(
-            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-                std::string what = "unknown";
-                try {
-                    if (ep) std::rethrow_exception(ep);
-                } catch (const std::exception& e) {
-                    what = e.what();
-                } catch (...) {
-                }
-                log(ServerLogLevel::Error, "unhandled failure: " + what);
-                writeError(res, 500, "internal_error", "the server failed to answer");
-            });
-        // A POST without Content-Length has no body (as `curl -X POST` sends it); the HTTP layer
-        // would refuse it before routing, so such requests are routed here with an empty body.
-        http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-            if (req.method != "POST" || req.has_header("Content-Length") ||
-                req.has_header("Transfer-Encoding")) {
-                return httplib::Server::HandlerResponse::Unhandled;
-            }
-            auto it = postRoutes.find(req.path);
-            if (it == postRoutes.end()) return httplib::Server::HandlerResponse::Unhandled;
-            it->second(req, res);
-            return httplib::Server::HandlerResponse::Handled;
-        });
+        // Connections are counted per client; a trusted proxy carries many clients and has no cap.
+        auto connectionKey = [this](const std::string& peer) -> std::string {
+            for (const auto& b : trustedProxies)
+                if (b.contains(peer)) return {};
+            return budgetKey(peer);
+        };
+        http = std::make_unique<HttpServer>(
+            limits,
+            [this](HttpRequest& req, std::function<void(HttpResponse)> done) {
+                dispatch(req, std::move(done));
+            },
+            errorBody, connectionKey);
         if (s.accessLog) {
             // Path only: query strings, headers and bodies may carry secrets and never reach the
             // log.
-            http.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-                log(ServerLogLevel::Info, req.method + " " + req.path + " " +
-                                              std::to_string(res.status) +
-                                              " client=" + req.remote_addr);
+            http->onCompleted([this](const CompletedRequest& r) {
+                log(ServerLogLevel::Info, r.method + " " +
+                                              (r.route.empty() ? std::string("-") : r.route) + " " +
+                                              std::to_string(r.status) + " client=" + r.peer);
             });
         }
+    }
+
+    // Every request: find its route (by method and path), answer 404 when there is none.
+    void dispatch(HttpRequest& req, const std::function<void(HttpResponse)>& done) {
+        req.remote_addr =
+            clientAddress(req.peer_addr, req.get_header_value("X-Forwarded-For"), trustedProxies);
+        HttpResponse res;
+        auto it = routeTable.find({req.method, req.path});
+        if (it == routeTable.end()) {
+            writeError(res, 404, "not_found", "there is no such call");
+        } else {
+            res.route = req.path;
+            it->second(req, res);
+        }
+        done(std::move(res));
     }
 
     void maybePurge(std::int64_t now) {
@@ -205,13 +181,13 @@ struct BackendServer::Impl {
         }
     }
 
-    void checkRate(const httplib::Request& req, Budget budget, std::int64_t now) {
+    void checkRate(const HttpRequest& req, Budget budget, std::int64_t now) {
         const auto& r = options.settings.rateLimit;
         if (!r.enabled) return;
         int wait = budget == Budget::Login
-                       ? limiter.take(req.remote_addr, "login",
+                       ? limiter.take(budgetKey(req.remote_addr), "login",
                                       RateRule{r.loginsPerMinute / 60.0, r.loginBurst}, now)
-                       : limiter.take(req.remote_addr, "call",
+                       : limiter.take(budgetKey(req.remote_addr), "call",
                                       RateRule{r.requestsPerSecond, r.burst}, now);
         if (wait > 0) {
             ApiError e(429, "rate_limited",
@@ -221,7 +197,7 @@ struct BackendServer::Impl {
         }
     }
 
-    std::optional<std::string> bearerToken(const httplib::Request& req) const {
+    std::optional<std::string> bearerToken(const HttpRequest& req) const {
         auto h = req.get_header_value("Authorization");
         if (h.size() < 7 || !(h.compare(0, 7, "Bearer ") == 0 || h.compare(0, 7, "bearer ") == 0))
             return std::nullopt;
@@ -231,7 +207,7 @@ struct BackendServer::Impl {
     }
 
     // Answers the player of the session, or throws 401.
-    std::string authenticate(const httplib::Request& req, std::int64_t now) {
+    std::string authenticate(const HttpRequest& req, std::int64_t now) {
         auto token = bearerToken(req);
         if (!token)
             throw ApiError(401, "missing_session",
@@ -245,7 +221,7 @@ struct BackendServer::Impl {
         return s->playerId;
     }
 
-    void handle(const httplib::Request& req, httplib::Response& res, Access access, Budget budget,
+    void handle(const HttpRequest& req, HttpResponse& res, Access access, Budget budget,
                 const Body& fn) {
         std::int64_t now = options.clockMs();
         try {
@@ -279,18 +255,16 @@ struct BackendServer::Impl {
     }
 
     void post(const char* path, Access access, Budget budget, Body fn) {
-        httplib::Server::Handler h = [this, access, budget, fn = std::move(fn)](
-                                         const httplib::Request& req, httplib::Response& res) {
+        routeTable[{"POST", path}] = [this, access, budget, fn = std::move(fn)](
+                                         const HttpRequest& req, HttpResponse& res) {
             handle(req, res, access, budget, fn);
         };
-        http.Post(path, h);
-        postRoutes.emplace(path, std::move(h));
     }
     void get(const char* path, Access access, Body fn) {
-        http.Get(path, [this, access, fn = std::move(fn)](const httplib::Request& req,
-                                                          httplib::Response& res) {
+        routeTable[{"GET", path}] = [this, access, fn = std::move(fn)](const HttpRequest& req,
+                                                                       HttpResponse& res) {
             handle(req, res, access, Budget::General, fn);
-        });
+        };
     }
 
     Json sessionAnswer(const std::string& playerId, bool created, std::int64_t now) {
@@ -328,7 +302,7 @@ struct BackendServer::Impl {
     }
 
     void contentRoute(const char* path, const char* file) {
-        http.Get(path, [this, file](const httplib::Request& req, httplib::Response& res) {
+        routeTable[{"GET", path}] = [this, file](const HttpRequest& req, HttpResponse& res) {
             std::int64_t now = options.clockMs();
             try {
                 checkRate(req, Budget::General, now);
@@ -347,7 +321,7 @@ struct BackendServer::Impl {
             text << in.rdbuf();
             res.status = 200;
             res.set_content(text.str(), "text/plain; charset=utf-8");
-        });
+        };
     }
 
     void routes() {
@@ -385,6 +359,11 @@ struct BackendServer::Impl {
             std::string code = requireString(c.body, "serverAuthCode", 1, 2048);
             bool create = optionalBool(c.body, "createAccount", false);
             if (titleId != options.settings.titleId) {
+                // A code shown once is spent, whatever the login then decides.
+                try {
+                    spendAuthCode(code, c.nowMs);
+                } catch (const ApiError&) {
+                }
                 throw ApiError(403, "wrong_title", "this server serves another title id");
             }
             std::string subject = spendAuthCode(code, c.nowMs);
@@ -609,31 +588,27 @@ BackendServer::BackendServer(std::shared_ptr<Storage> storage, ServerOptions opt
 }
 
 BackendServer::~BackendServer() {
-    if (impl_ && impl_->http.is_running()) impl_->http.stop();
+    if (impl_) impl_->http->stop();
 }
 
 int BackendServer::bind(const std::string& host, int port) {
-    int bound = -1;
-    if (port == 0) {
-        bound = impl_->http.bind_to_any_port(host);
-    } else if (impl_->http.bind_to_port(host, port)) {
-        bound = port;
-    }
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    return bound;
+    return impl_->http->bind(host, port);
 }
 
 void BackendServer::serve() {
-    impl_->http.listen_after_bind();
+    impl_->http->serve();
 }
 
 bool BackendServer::running() const {
-    return impl_->http.is_running();
+    return impl_->http->running();
 }
 
 void BackendServer::stop() {
-    impl_->http.stop();
+    impl_->http->stop();
+}
+
+void BackendServer::onRequest(RequestHook hook) {
+    impl_->http->onCompleted(std::move(hook));
 }
 
 }  // namespace lapida::server

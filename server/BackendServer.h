@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "server/HttpServer.h"
 #include "server/ServerSettings.h"
 #include "server/Storage.h"
 
@@ -42,6 +43,10 @@ class BackendServer {
     bool running() const;
     /// Makes serve() return. Thread-safe; call it after running() turned true.
     void stop();
+
+    /// Adds a hook called once for every answered request (method, route, status, duration,
+    /// client address), after its answer was written. The access log is one; call before serve().
+    void onRequest(RequestHook hook);
 
   private:
     struct Impl;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/ClientAddress.h"
 #include "server/Crypto.h"
 
 namespace lapida::server {
@@ -56,10 +57,29 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     std::string where = file.string();
     if (j.is_discarded() || !j.is_object()) throw ConfigError(where + ": not a JSON object");
     refuseUnknown(j,
-                  {"titleId", "devSignIn", "authCodeKey", "authCodeKeyFile",
-                   "sessionLifetimeSeconds", "authCodeLifetimeSeconds", "rateLimit", "threads",
-                   "keepAliveSeconds", "accessLog", "maxBodyBytes", "maxUserDataKeys",
-                   "maxUserDataKeysPerUpdate", "maxUserDataKeyChars", "maxUserDataValueChars"},
+                  {"titleId",
+                   "devSignIn",
+                   "authCodeKey",
+                   "authCodeKeyFile",
+                   "sessionLifetimeSeconds",
+                   "authCodeLifetimeSeconds",
+                   "rateLimit",
+                   "threads",
+                   "ioThreads",
+                   "keepAliveSeconds",
+                   "requestHeadTimeoutSeconds",
+                   "requestBodyTimeoutSeconds",
+                   "maxHeaderBytes",
+                   "maxHeaderCount",
+                   "maxConnections",
+                   "maxConnectionsPerClient",
+                   "trustedProxies",
+                   "accessLog",
+                   "maxBodyBytes",
+                   "maxUserDataKeys",
+                   "maxUserDataKeysPerUpdate",
+                   "maxUserDataKeyChars",
+                   "maxUserDataValueChars"},
                   where);
     read(j, "titleId", s.titleId, where);
     read(j, "devSignIn", s.devSignIn, where);
@@ -76,7 +96,19 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     read(j, "sessionLifetimeSeconds", s.sessionLifetimeSeconds, where);
     read(j, "authCodeLifetimeSeconds", s.authCodeLifetimeSeconds, where);
     read(j, "threads", s.threads, where);
+    read(j, "ioThreads", s.ioThreads, where);
     read(j, "keepAliveSeconds", s.keepAliveSeconds, where);
+    read(j, "requestHeadTimeoutSeconds", s.requestHeadTimeoutSeconds, where);
+    read(j, "requestBodyTimeoutSeconds", s.requestBodyTimeoutSeconds, where);
+    read(j, "maxHeaderBytes", s.maxHeaderBytes, where);
+    read(j, "maxHeaderCount", s.maxHeaderCount, where);
+    read(j, "maxConnections", s.maxConnections, where);
+    read(j, "maxConnectionsPerClient", s.maxConnectionsPerClient, where);
+    read(j, "trustedProxies", s.trustedProxies, where);
+    for (const auto& p : s.trustedProxies) {
+        if (!AddressBlock::parse(p))
+            throw ConfigError(where + ": 'trustedProxies': not an address or block: " + p);
+    }
     read(j, "accessLog", s.accessLog, where);
     read(j, "maxBodyBytes", s.maxBodyBytes, where);
     read(j, "maxUserDataKeys", s.maxUserDataKeys, where);
@@ -87,7 +119,15 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     if (s.sessionLifetimeSeconds <= 0 || s.authCodeLifetimeSeconds <= 0) {
         throw ConfigError(where + ": lifetimes must be positive");
     }
-    if (s.threads < 1 || s.threads > 256) throw ConfigError(where + ": 'threads' must be 1 to 256");
+    if (s.threads < 0 || s.threads > 256) throw ConfigError(where + ": 'threads' must be 0 to 256");
+    if (s.ioThreads < 1 || s.ioThreads > 64)
+        throw ConfigError(where + ": 'ioThreads' must be 1 to 64");
+    if (s.requestHeadTimeoutSeconds < 1 || s.requestBodyTimeoutSeconds < 1)
+        throw ConfigError(where + ": request time-outs must be at least 1 s");
+    if (s.maxHeaderBytes < 1024 || s.maxHeaderCount < 8)
+        throw ConfigError(where + ": header limits must allow 1024 bytes and 8 fields");
+    if (s.maxConnections < 1 || s.maxConnectionsPerClient < 1)
+        throw ConfigError(where + ": connection caps must be at least 1");
     if (s.keepAliveSeconds < 0 || s.keepAliveSeconds > 300) {
         throw ConfigError(where + ": 'keepAliveSeconds' must be 0 to 300");
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lapida::server {
 
@@ -28,9 +29,17 @@ struct ServerSettings {
     std::int64_t sessionLifetimeSeconds = 24 * 3600;
     std::int64_t authCodeLifetimeSeconds = 300;
     RateLimitSettings rateLimit;
-    int threads = 8;           // request worker threads
-    int keepAliveSeconds = 5;  // an idle connection is closed after this; stopping waits as long
-    bool accessLog = true;     // one line per request: method, path, status, client address
+    int threads = 0;                     // request worker threads; 0: one per core
+    int ioThreads = 1;                   // threads reading and writing the connections
+    int keepAliveSeconds = 5;            // an idle connection is closed after this
+    int requestHeadTimeoutSeconds = 10;  // first byte of a request to its whole head
+    int requestBodyTimeoutSeconds = 30;  // whole head to whole body
+    std::size_t maxHeaderBytes = 16 * 1024;
+    std::size_t maxHeaderCount = 64;
+    std::size_t maxConnections = 10'000;        // open connections in all
+    std::size_t maxConnectionsPerClient = 256;  // per client address (IPv6: per /64)
+    std::vector<std::string> trustedProxies;    // addresses or blocks whose X-Forwarded-For counts
+    bool accessLog = true;  // one line per request: method, route, status, client address
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxUserDataKeys = 64;  // keys a player may hold
     std::size_t maxUserDataKeysPerUpdate = 32;

@@ -177,7 +177,9 @@ TEST_F(GoogleTest, CodesAreSingleUseShortLivedAndForThisTitle) {
     EXPECT_EQ(again.body["playerId"], first.body["playerId"]);
     EXPECT_FALSE(again.body["newlyCreated"].get<bool>());
 
-    EXPECT_EQ(login(code("ana"), true, "OTHER").code(), "wrong_title");
+    std::string wrongTitle = code("ana");
+    EXPECT_EQ(login(wrongTitle, true, "OTHER").code(), "wrong_title");
+    EXPECT_EQ(login(wrongTitle).code(), "invalid_auth_code") << "spent even by a failed login";
     EXPECT_EQ(login(code("nobody"), false).code(), "account_not_found");
 
     std::string late = code("ana");

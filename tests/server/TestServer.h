@@ -83,6 +83,10 @@ class TestServer {
         storage_ = storage ? std::move(storage)
                            : std::make_shared<SqliteStorage>(dir_.path() / "backend.db");
         server_ = std::make_unique<BackendServer>(storage_, std::move(o));
+        server_->onRequest([this](const CompletedRequest& r) {
+            std::lock_guard lock(logMutex_);
+            completed_.push_back(r);
+        });
         port_ = server_->bind("127.0.0.1", 0);
         thread_ = std::thread([this] { server_->serve(); });
         while (!server_->running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -101,6 +105,11 @@ class TestServer {
     std::vector<std::string> logLines() {
         std::lock_guard lock(logMutex_);
         return logLines_;
+    }
+    /// Every request answered so far, as the completion hook saw it.
+    std::vector<CompletedRequest> completed() {
+        std::lock_guard lock(logMutex_);
+        return completed_;
     }
     void writeContent(const std::string& name, const std::string& text) {
         std::ofstream(dir_.path() / "content" / name, std::ios::binary) << text;
@@ -178,6 +187,7 @@ class TestServer {
     std::atomic<std::int64_t> offsetMs_{0};
     std::mutex logMutex_;
     std::vector<std::string> logLines_;
+    std::vector<CompletedRequest> completed_;
 };
 
 }  // namespace lapida::server::test
