@@ -1,9 +1,18 @@
 #include "ads/AvisoRecompensa.h"
 
+#include "menus/MainMenuController.h"
+
 namespace lapida {
 
-// The main menu's controller answers these once it exists; until then a reward is paid unseen.
-void avisarRecompensa(TipoAviso, const std::string&) {}
-void refrescarDuplicador() {}
+void avisarRecompensa(TipoAviso tipo, const std::string& recompensa) {
+    if (MainMenuController* m = MainMenuController::instance)
+        m->notificarRecompensa(tipo == TipoAviso::MONEDAS ? MainMenuController::tipoRecompensa::MONEDAS
+                                                          : MainMenuController::tipoRecompensa::DUPLICADOR,
+                               recompensa);
+}
+
+void refrescarDuplicador() {
+    if (MainMenuController* m = MainMenuController::instance) m->refreshDuplicador();
+}
 
 }  // namespace lapida

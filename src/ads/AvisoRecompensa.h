@@ -1,6 +1,7 @@
 #pragma once
-// What the shop's rewards tell the main menu: the reward notice (kind and amount as text) and the
-// multiplier label. One place, so the ads and the daily reward speak to the menu alike.
+// What the shop's rewards tell the main menu (MainMenuController): the reward notice (kind and
+// amount as text) and the multiplier label. One place, so the ads and the daily reward speak to
+// the menu alike; with no menu up a reward is paid unseen.
 #include <string>
 
 namespace lapida {

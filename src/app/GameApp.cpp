@@ -12,6 +12,7 @@
 #include "content/BugReporterStart.h"
 #include "content/LocalizationStart.h"
 #include "content/TuningTableStart.h"
+#include "content/menu/MenuPages.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
 #include "platform/audio/AudioSystem.h"
@@ -55,6 +56,7 @@ int runGame(const AppOptions& opt) {
     Log::parseLevel(opt.logLevel, level);
     Log::setConsoleLevel(level);
     if (!opt.dataDir.empty()) Application::setDataDir(opt.dataDir);
+    content::setStartPage(opt.menuPage);
     if (!opt.lang.empty())
         Application::overrideSystemLanguage(opt.lang == "es" ? SystemLanguage::Spanish : SystemLanguage::Other);
     Settings::shared().open(Application::dataDir() / "settings.json");

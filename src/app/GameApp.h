@@ -20,6 +20,7 @@ struct AppOptions {
     bool bot = false;        ///< the autoplayer plays; a summary line is printed at exit
     std::string profile;     ///< JSON with profile fields for a direct start in a scene
     std::string backend;     ///< backend address; empty runs the embedded server
+    std::string menuPage;    ///< the page the menu opens on (see content::setStartPage)
     std::string lang;        ///< "es" or "en": overrides the system language; empty: the system's
 };
 

@@ -397,6 +397,7 @@ void buildMainMenuScene(Engine& e) {
     buildShopPage(e, *paginas[4]);
     if (GameObject* rama = e.findIncludingInactive("TextoNombreRamaMejora"))
         menu.textoNombreRamaMejora = rama->getComponent<Text>();
+    openStartPage(e);  // --menu-page
 }
 
 }  // namespace lapida::content

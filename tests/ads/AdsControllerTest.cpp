@@ -10,6 +10,7 @@
 
 #include "ads/BotonAnuncios.h"
 #include "ads/DailyRewardController.h"
+#include "menus/MainMenuController.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MainThread.h"
@@ -156,6 +157,32 @@ TEST_F(AdsControllerTest, RewardAmountsAndTypes) {
     EXPECT_EQ(vecesEnLog("la recompensa no existe"), 1);
     EXPECT_EQ(AdsController::cantidadEntera(-2.5), -2);
     EXPECT_EQ(AdsController::cantidadEntera(0.49), 0);
+}
+
+TEST_F(AdsControllerTest, TheMenuAnnouncesTheRewardAndItsMultiplierLabelFollows) {
+    GameObject& o = engine.createObject("Controller");
+    auto& menu = o.addComponent<MainMenuController>();
+    menu.duplicadorText = &engine.createObject("TextoDuplicador").addComponent<Text>();
+    menu.panelInformativo = &engine.createObject("PanelInformativo");
+    menu.panelInformativoMoneda = &engine.createObject("Moneda");
+    menu.panelInformativoDuplicador = &engine.createObject("Duplicador");
+    menu.textoCantidad = &engine.createObject("TextoCantidad").addComponent<Text>();
+    menu.panelInformativo->setActive(false);
+    frames(1);
+    dj->cantidadMultiplicador = 2;
+    services::RewardedAd anuncio("lapida-rewarded-2");
+    ads->HandleUserEarnedReward(anuncio, services::Reward{"Duplicador", 3});
+    seconds(0.5f);
+    EXPECT_EQ(menu.duplicadorText->text(), "5");
+    EXPECT_TRUE(menu.panelInformativo->activeSelf());
+    EXPECT_TRUE(menu.panelInformativoDuplicador->activeSelf());
+    EXPECT_FALSE(menu.panelInformativoMoneda->activeSelf());
+    EXPECT_EQ(menu.textoCantidad->text(), "3");
+
+    auto& diaria = engine.createObject("Diaria").addComponent<DailyRewardController>();
+    diaria.getDailyReward();
+    EXPECT_TRUE(menu.panelInformativoMoneda->activeSelf());
+    EXPECT_EQ(menu.textoCantidad->text(), "350");
 }
 
 TEST_F(AdsControllerTest, WithoutAButtonTheRewardIsStillPaid) {

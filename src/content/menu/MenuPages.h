@@ -2,6 +2,8 @@
 // The main menu's pages that other parts of the game fill. The menu scene makes each page (a
 // full reference-canvas frame, 1480 x 740, with its tab) and hands it to its builder; each builder
 // lives in its own file so the menu, the shop, the leaderboards and the settings grow apart.
+#include <string>
+
 #include "platform/engine/Engine.h"
 
 namespace lapida::content {
@@ -14,5 +16,13 @@ void buildShopPage(Engine& engine, GameObject& page);
 void buildRankingPage(Engine& engine, GameObject& page);
 /// The settings panel (opened from the home page).
 void buildSettingsPanel(Engine& engine, GameObject& panel);
+
+/// The page the menu opens on, from the command line (--menu-page), for screenshots and checks:
+/// "HOME", "MAPS", "RANKING", "EQUIPMENT" or "SHOP"; "EQUIPMENT:E" also shows a branch and
+/// "EQUIPMENT:E:E4" opens an upgrade's buy panel. Empty: the home page as usual.
+void setStartPage(std::string page);
+const std::string& startPage();
+/// Opens startPage() once the menu has started (the menu scene calls it as it builds).
+void openStartPage(Engine& engine);
 
 }  // namespace lapida::content
