@@ -12,18 +12,13 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <typeinfo>
 
-#include "platform/log/Log.h"
-#include "platform/settings/AtomicFile.h"
 
 namespace lapida {
 namespace {
 
-constexpr const char* kMagic = "lapida-crash 1";
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kMaxFrames = 64;
 
@@ -111,7 +106,7 @@ void writeFrames(const Out& out, int skip) {
 }
 
 void writeHeader(const Out& out, const char* message) {
-    out.text(kMagic);
+    out.text(CrashHandler::kFormat);
     out.text("\ntime ");
     out.number(static_cast<unsigned long long>(::time(nullptr)), 10);
     out.text("\n");
@@ -170,23 +165,6 @@ void onTerminate() {
     std::abort();
 }
 
-std::string demangleFrame(const std::string& line) {
-    // "0x55d0c2 _ZN6lapida3fooEv+0x1a" → "  at lapida::foo()+0x1a (0x55d0c2)"
-    auto space = line.find(' ');
-    if (space == std::string::npos) return "  at " + line + "\n";
-    std::string ip = line.substr(0, space), sym = line.substr(space + 1);
-    std::string offset;
-    if (auto plus = sym.rfind("+0x"); plus != std::string::npos) {
-        offset = sym.substr(plus);
-        sym.resize(plus);
-    }
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> dem(abi::__cxa_demangle(sym.c_str(), nullptr, nullptr, &status),
-                                                    &std::free);
-    if (status == 0 && dem) sym = dem.get();
-    return "  at " + sym + offset + " (" + ip + ")\n";
-}
-
 }  // namespace
 
 void CrashHandler::install(const std::filesystem::path& file) {
@@ -216,36 +194,6 @@ void CrashHandler::install(const std::filesystem::path& file) {
 void CrashHandler::setContext(std::string_view version, std::string_view userId) {
     copyText(gVersion, sizeof gVersion, version);
     copyText(gUser, sizeof gUser, userId);
-}
-
-std::optional<CrashRecord> CrashHandler::take(const std::filesystem::path& file) {
-    auto content = readWholeFile(file);
-    if (!content) return std::nullopt;
-    std::error_code ec;
-    std::filesystem::remove(file, ec);
-    std::istringstream in(*content);
-    std::string line;
-    if (!std::getline(in, line) || line != kMagic) {
-        Log::warning("crash record " + file.string() + " is not one; removed");
-        return std::nullopt;
-    }
-    CrashRecord r;
-    bool trace = false;
-    while (std::getline(in, line)) {
-        if (trace) {
-            if (!line.empty()) r.stackTrace += demangleFrame(line);
-            continue;
-        }
-        auto space = line.find(' ');
-        std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "time") r.utcSeconds = std::strtoll(value.c_str(), nullptr, 10);
-        else if (key == "version") r.version = value;
-        else if (key == "user") r.userId = value;
-        else if (key == "message") r.message = value;
-        else if (key == "trace") trace = true;
-    }
-    if (r.message.empty()) r.message = "Fatal crash (the record was cut short)";
-    return r;
 }
 
 }  // namespace lapida

@@ -23,6 +23,9 @@ struct CrashRecord {
 
 class CrashHandler {
 public:
+    /// The first line of a record file.
+    static constexpr const char* kFormat = "lapida-crash 1";
+
     /// Installs the handlers (once per process; a later call only moves the file). The record
     /// goes to `file`.
     static void install(const std::filesystem::path& file);
