@@ -47,6 +47,7 @@ SystemLanguage Application::systemLanguage() {
 }
 
 void Application::overrideSystemLanguage(SystemLanguage l) { gLanguage = l; }
+void Application::clearSystemLanguageOverride() { gLanguage.reset(); }
 
 const std::filesystem::path& Application::dataDir() {
     if (gDataDir.empty()) {

@@ -18,6 +18,7 @@ struct Application {
     /// (overridable for tests and by the --lang option).
     static SystemLanguage systemLanguage();
     static void overrideSystemLanguage(SystemLanguage l);
+    static void clearSystemLanguageOverride();
     /// Where settings and the embedded database live ($XDG_DATA_HOME/lapida by default).
     static const std::filesystem::path& dataDir();
     static void setDataDir(std::filesystem::path dir);
