@@ -27,6 +27,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
@@ -278,6 +279,7 @@ void construirAjustes(Engine& e, GameObject& canvasAjustes) {
         ui::makeButton(panel, "BotonCerrarAjustes", Place{{1, 1}, {-10, -10}, {76, 76}, Vec2{1, 1}}, "X", 32);
     GameObject* raiz = &canvasAjustes;
     boton(cerrar).onClick.subscribe(cerrar, [raiz] { raiz->setActive(false); });
+    canvasAjustes.addComponent<KeyboardNavigation>().onBack = [raiz] { raiz->setActive(false); };
     buildSettingsPanel(e, panel);
 }
 
@@ -299,6 +301,9 @@ void construirNotificacion(GameObject& canvas, MainMenuController& ctl) {
                                                  Place::at({0.5f, 0}, {0, 60}, {240, 72}), "REWARD_NOTICE_CLOSE", 28);
     MainMenuController* c = &ctl;
     boton(cerrar).onClick.subscribe(cerrar, [c] { c->cerrarNotificacion(); });
+    auto& teclas = aviso.addComponent<KeyboardNavigation>();
+    teclas.onBack = [c] { c->cerrarNotificacion(); };
+    teclas.firstSelected = cerrar.getComponent<Button>();
     ctl.panelInformativo = &aviso;
     ctl.panelInformativoMoneda = &moneda;
     ctl.panelInformativoDuplicador = &dup;
@@ -391,6 +396,13 @@ void buildMainMenuScene(Engine& e) {
     construirNotificacion(canvasAviso, ctl);
 
     construirHome(e, *paginas[0], ctl, selector, menu, canvasAjustes);
+    // Keys and pad: the play button first; back from any page goes home.
+    auto& teclas = canvas.addComponent<KeyboardNavigation>();
+    teclas.firstSelected = e.findIncludingInactive("BotonJugar")->getComponent<Button>();
+    ScrollMenu* sm = &menu;
+    teclas.onBack = [sm] {
+        if (sm->lastSelected != ScrollMenu::PanelType::HOME) sm->Jugar();
+    };
     construirMapas(*paginas[1], menu);
     buildRankingPage(e, *paginas[2]);
     buildEquipmentPage(e, *paginas[3]);

@@ -13,6 +13,7 @@
 #include "platform/settings/AtomicFile.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/FocusNavigation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,7 @@ class MainMenuTest : public testing::GameFixture {
   protected:
     void SetUp() override {
         GameFixture::SetUp();
+        engine.addSystem(&ui);
         Settings::shared().deleteKey("mapaActual");
         GameObject& o = engine.createObject("LocalizationService");
         auto& s = o.addComponent<LocalizationService>();
@@ -216,6 +218,35 @@ TEST_F(MainMenuTest, MenuMusicPausesInAMapAndGoesOnElsewhere) {
     EXPECT_TRUE(music->mute);
     click("BotonSonido");
     EXPECT_FALSE(music->mute);
+}
+
+TEST_F(MainMenuTest, KeysReachThePagesAndThePlayButton) {
+    load("MainMenu");
+    auto key = [&](Key k) {
+        Input::injectKey(k, true);
+        Input::injectKey(k, false);
+        frames(1);
+    };
+    auto focused = [&] {
+        Selectable* s = ui.focus().focused();
+        return s ? s->gameObject().name() : std::string();
+    };
+    key(Key::Down);
+    EXPECT_EQ(focused(), "BotonJugar");
+    for (int i = 0; i < 4 && focused().rfind("Tab", 0) != 0; ++i) key(Key::Left);
+    ASSERT_EQ(focused(), "TabHome");
+    key(Key::Up);
+    EXPECT_EQ(focused(), "TabMapas");
+    key(Key::Enter);
+    frames(30);
+    EXPECT_EQ(panelY(), -800);
+    key(Key::Right);
+    EXPECT_EQ(focused().rfind("BotonMapa", 0), 0u) << focused();
+    key(Key::Escape);  // back goes home
+    frames(30);
+    EXPECT_EQ(panelY(), -60);
+    key(Key::Escape);  // and stays there
+    EXPECT_EQ(engine.activeScene().name, "MainMenu");
 }
 
 TEST(MenuDecorations, AnimationZombiesWalksAndWrapsAndTextMovementRestartsFromItsFirstSize) {

@@ -203,6 +203,28 @@ void Input::injectText(std::string utf8) {
     p.text = std::move(utf8);
     gInput->pending_.push_back(std::move(p));
 }
+bool Input::getPadButton(PadButton b) {
+    return gInput && gInput->padHeld_[static_cast<std::size_t>(b)];
+}
+
+bool Input::getPadButtonDown(PadButton b) {
+    return gInput && gInput->padDown_[static_cast<std::size_t>(b)];
+}
+
+void Input::injectPadButton(PadButton b, bool down) {
+    if (!gInput) return;
+    InputSystem::Pending p(InputSystem::Pending::Kind::PadButton);
+    p.padButton = b;
+    p.down = down;
+    gInput->pending_.push_back(std::move(p));
+}
+
+void InputSystem::setPadButton(PadButton b, bool down) {
+    const auto i = static_cast<std::size_t>(b);
+    if (down && !padHeld_[i]) padDown_[i] = true;
+    padHeld_[i] = down;
+}
+
 void Input::injectGamepad(Vec2 left, Vec2 right, bool dash) {
     if (!gInput) return;
     InputSystem::Pending p(InputSystem::Pending::Kind::Pad);
@@ -254,6 +276,7 @@ void InputSystem::frameStart() {
     presses_.clear();
     typed_.clear();
     back_ = false;
+    padDown_.fill(false);
 
     if (sdlReady_) pollSdl();
     // Handlers may inject more (a test helper reacting to a press): take a snapshot.
@@ -277,6 +300,9 @@ void InputSystem::apply(const Pending& p) {
             padLeft_ = p.padLeft;
             padRight_ = p.padRight;
             padDash_ = p.padDash;
+            break;
+        case Pending::Kind::PadButton:
+            setPadButton(p.padButton, p.down);
             break;
     }
 }
@@ -375,6 +401,7 @@ void InputSystem::releaseAll() {
             upNow_[i] = true;
         }
     padDash_ = false;
+    padHeld_.fill(false);
 }
 
 void InputSystem::pollSdl() {
@@ -492,6 +519,7 @@ void InputSystem::pollSdl() {
     if (pads_.empty()) return;
     Vec2 left, right;
     bool dash = false, backHeld = false;
+    std::array<bool, static_cast<std::size_t>(PadButton::Count)> buttons{};
     for (void* p : pads_) {
         auto* c = static_cast<SDL_GameController*>(p);
         Vec2 l = padAxes(c, SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
@@ -499,6 +527,14 @@ void InputSystem::pollSdl() {
         if (l.sqrLength() > left.sqrLength()) left = l;
         if (r.sqrLength() > right.sqrLength()) right = r;
         dash = dash || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A);
+        const std::pair<PadButton, SDL_GameControllerButton> named[] = {
+            {PadButton::A, SDL_CONTROLLER_BUTTON_A},
+            {PadButton::DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+            {PadButton::DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+            {PadButton::DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+            {PadButton::DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
+        for (auto [b, sdl] : named)
+            if (SDL_GameControllerGetButton(c, sdl)) buttons[static_cast<std::size_t>(b)] = true;
         backHeld = backHeld || SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B) ||
                    SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_BACK);
     }
@@ -507,6 +543,12 @@ void InputSystem::pollSdl() {
     p.padRight = right;
     p.padDash = dash;
     pending_.push_back(std::move(p));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        Pending b(Pending::Kind::PadButton);
+        b.padButton = static_cast<PadButton>(i);
+        b.down = buttons[i];
+        pending_.push_back(std::move(b));
+    }
     if (backHeld && !padBackHeld_) back_ = true;
     padBackHeld_ = backHeld;
 }

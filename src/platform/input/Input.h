@@ -51,6 +51,10 @@ enum class Key : std::uint8_t {
     Count
 };
 
+/// Gamepad buttons the menus read (the sticks, A as dash and B/Back as the back key also work
+/// as before).
+enum class PadButton : std::uint8_t { A, DpadUp, DpadDown, DpadLeft, DpadRight, Count };
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 constexpr int kMouseFingerId = -1;
@@ -100,6 +104,9 @@ struct Input {
     static Vec2 virtualStick(StickBinding b);
     /// Space or the gamepad's A button is held.
     static bool dashHeld();
+    /// A gamepad button is held / went down this frame (any connected pad).
+    static bool getPadButton(PadButton b);
+    static bool getPadButtonDown(PadButton b);
     /// Last known mouse position in canvas units (also without a button held).
     static Vec2 mousePosition();
 
@@ -121,6 +128,7 @@ struct Input {
     static void injectText(std::string utf8);
     /// Gamepad sticks (y up) and buttons as if a pad were plugged in.
     static void injectGamepad(Vec2 leftStick, Vec2 rightStick, bool dashButton);
+    static void injectPadButton(PadButton b, bool down);
 };
 
 /// The input service: polls SDL (when reading devices) and keeps the state `Input` reports.
@@ -152,7 +160,7 @@ class InputSystem : public EngineSystem {
   private:
     friend struct Input;
     struct Pending {
-        enum class Kind { Pointer, Key, Text, Pad };
+        enum class Kind { Pointer, Key, Text, Pad, PadButton };
         explicit Pending(Kind k, PointerEvent e = {}) : kind(k), pointer(e) {}
         Kind kind;
         PointerEvent pointer;
@@ -161,6 +169,7 @@ class InputSystem : public EngineSystem {
         std::string text;
         Vec2 padLeft, padRight;
         bool padDash = false;
+        PadButton padButton = PadButton::A;
     };
     void pollSdl();
     void apply(const Pending& p);
@@ -187,6 +196,9 @@ class InputSystem : public EngineSystem {
     Vec2 padLeft_, padRight_;
     bool padDash_ = false;
     bool padBackHeld_ = false;
+    std::array<bool, static_cast<std::size_t>(PadButton::Count)> padHeld_{};
+    std::array<bool, static_cast<std::size_t>(PadButton::Count)> padDown_{};
+    void setPadButton(PadButton b, bool down);
     std::vector<void*> pads_;  // SDL_GameController*
     std::map<std::pair<std::int64_t, std::int64_t>, int> fingerIds_;
     bool sdlReady_ = false;

@@ -13,7 +13,7 @@ void Selectable::awake() {
 SelectionState Selectable::state() const {
     if (!interactable) return SelectionState::Disabled;
     if (pressed_ > 0) return SelectionState::Pressed;
-    if (hovered_) return SelectionState::Highlighted;
+    if (hovered_ || focused_) return SelectionState::Highlighted;
     return SelectionState::Normal;
 }
 

@@ -31,7 +31,10 @@ class Selectable : public Component, public PointerHandler {
 
     SelectionState state() const;
     bool isPressed() const { return pressed_ > 0; }
-    bool isHighlighted() const { return hovered_; }
+    bool isHighlighted() const { return hovered_ || focused_; }
+    /// Keyboard or gamepad focus (FocusNavigator): drawn as highlighted.
+    void setFocused(bool on) { focused_ = on; }
+    bool isFocused() const { return focused_; }
 
     void awake() override;
     void onDisable() override;
@@ -47,6 +50,7 @@ class Selectable : public Component, public PointerHandler {
     void applyState();
     int pressed_ = 0;
     bool hovered_ = false;
+    bool focused_ = false;
 };
 
 }  // namespace lapida

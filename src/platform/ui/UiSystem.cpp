@@ -35,9 +35,11 @@ UiSystem* UiSystem::current() {
 void UiSystem::frameStart() {
     // A focused field that went away must not keep the keyboard.
     if (Input::textInputActive() && !InputField::focusedField()) Input::setTextInputActive(false);
+    focus_.update(engine_);
 }
 
 void UiSystem::sceneUnloading() {
+    focus_.setFocus(nullptr);
     pointers_.clear();
     hover_.reset();
     hoverHandler_ = nullptr;
@@ -125,6 +127,7 @@ bool UiSystem::handlePointer(const PointerEvent& e) {
     PointerEventData data{e.pointerId, e.position, e.position, e.isMouse};
     switch (e.phase) {
         case PointerPhase::Down: {
+            focus_.clear();  // a touch or a click hands the menus back to the pointer
             layoutNow();
             Hit hit = raycast(e.position);
             if (InputField* f = InputField::focusedField(); f && hit.handlerComponent != f)
@@ -205,6 +208,7 @@ void UiSystem::drawLayer(Painter& p) {
                 g->draw(p, n.rect, n.xform);
     }
     if (clipOn) p.setClip(&full);
+    focus_.draw(p);
 }
 
 }  // namespace lapida

@@ -13,6 +13,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderLayer.h"
+#include "platform/ui/FocusNavigation.h"
 #include "platform/ui/PointerHandler.h"
 #include "platform/ui/RectTransform.h"
 
@@ -40,6 +41,8 @@ class UiSystem : public EngineSystem, public RenderLayer {
     bool handlePointer(const PointerEvent& e);
     /// Runs every layout group now.
     void layoutNow();
+    /// Keyboard and gamepad focus in menus.
+    FocusNavigator& focus() { return focus_; }
 
     void frameStart() override;
     void sceneUnloading() override;
@@ -70,6 +73,7 @@ class UiSystem : public EngineSystem, public RenderLayer {
     Ref<Component> hover_;
     PointerHandler* hoverHandler_ = nullptr;
     std::vector<Node> nodes_;
+    FocusNavigator focus_;
 };
 
 }  // namespace lapida
