@@ -13,6 +13,7 @@
 namespace lapida {
 
 void RunSummary::observe() {
+    horde_.observe();
     puntuacionEscena* pE = puntuacionEscena::pE;
     if (!pE) return;
     if (pE->gameObject().id() != keeperId_) {
@@ -57,6 +58,7 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["runs"] = runs_;
     j["bugReportsSent"] = BugReporter::bugReporter ? BugReporter::bugReporter->sent() : 0;
     j["bugReportsPending"] = BugReporter::bugReporter ? BugReporter::bugReporter->pending() : 0;
+    j["longestStandstill"] = round3(horde_.longest());
     j["pickups"] = {{"shield", s.pickups.shield}, {"clock", s.pickups.clock},   {"bombs", s.pickups.bombs},
                     {"fuel", s.pickups.fuel},     {"medkit", s.pickups.medkit}, {"lifeOrb", s.pickups.lifeOrb},
                     {"explosiveAmmo", s.pickups.explosiveAmmo}};

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "run/HordeWatch.h"
+
 namespace lapida {
 
 class RunSummary {
@@ -21,6 +23,7 @@ private:
     int points_ = 0;              // the run being played
     std::uint64_t keeperId_ = 0;
     int runs_ = 0;
+    HordeWatch horde_;
 };
 
 }  // namespace lapida

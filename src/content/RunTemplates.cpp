@@ -72,7 +72,11 @@ EnemyBody addEnemyBody(GameObject& o, float mass, float drag, float radius) {
     rb.linearDrag = drag;
     rb.freezeRotation = true;
     // A second, trigger-only hit area per enemy would double a crowd's overlaps for nothing.
-    o.addComponent<CircleCollider2D>().radius = radius;
+    auto& col = o.addComponent<CircleCollider2D>();
+    col.radius = radius;
+    // Bodies slide off walls and off each other: a crowd pressed into a corner flows round it
+    // instead of locking solid on its own friction.
+    col.friction = 0;
     return {&rb, &o.addComponent<RotateZombie>(), &o.addComponent<Seeker>()};
 }
 

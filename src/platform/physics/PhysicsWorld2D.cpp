@@ -1183,13 +1183,17 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
     b2AABB box;
     box.lowerBound = b2Vec2(std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius);
     box.upperBound = b2Vec2(std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius);
+    // Kept between calls: a cast in every frame allocates nothing once warm.
+    static thread_local std::vector<b2Fixture*> found;
+    found.clear();
     struct Query : b2QueryCallback {
-        std::vector<b2Fixture*> found;
+        std::vector<b2Fixture*>* found;
         bool ReportFixture(b2Fixture* f) override {
-            found.push_back(f);
+            found->push_back(f);
             return true;
         }
     } q;
+    q.found = &found;
     impl_->world.QueryAABB(&q, box);
 
     b2CircleShape circle;
@@ -1199,7 +1203,7 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
     in.transformB.Set(toB2(origin), 0);
     in.translationB = toB2(dir * distance);
     float best = 2;
-    for (b2Fixture* f : q.found) {
+    for (b2Fixture* f : found) {
         if (f->IsSensor()) continue;
         Collider2D* c = colliderOf(f);
         if (!(layerMask & layerBit(c->layer_))) continue;
