@@ -17,6 +17,16 @@ public:
     };
     std::deque<Call> calls;
 
+    struct BoardCall {
+        bool around = false;
+        std::string statistic;
+        int count = 0;
+        std::optional<std::string> playerId;
+        services::ResultHandler<services::LeaderboardResult> ok;
+        services::ErrorHandler fail;
+    };
+    std::deque<BoardCall> boards;
+
     /// Answers the oldest call: success, or an error with `status` (0: no answer at all).
     void answer(bool success, int status = 0, std::string code = "network_error") {
         Call c = std::move(calls.front());
@@ -54,11 +64,13 @@ public:
     void getStatistics(services::ResultHandler<services::StatisticsResult>, services::ErrorHandler e) override { no(e); }
     void updateDisplayName(const std::string&, services::ResultHandler<services::DisplayNameResult>,
                            services::ErrorHandler e) override { no(e); }
-    void getLeaderboard(const std::string&, int, int, services::ResultHandler<services::LeaderboardResult>,
-                        services::ErrorHandler e) override { no(e); }
-    void getLeaderboardAroundPlayer(const std::string&, int, const std::optional<std::string>&,
-                                    services::ResultHandler<services::LeaderboardResult>, services::ErrorHandler e) override {
-        no(e);
+    void getLeaderboard(const std::string& stat, int count, int, services::ResultHandler<services::LeaderboardResult> ok,
+                        services::ErrorHandler e) override {
+        boards.push_back({false, stat, count, std::nullopt, std::move(ok), std::move(e)});
+    }
+    void getLeaderboardAroundPlayer(const std::string& stat, int count, const std::optional<std::string>& id,
+                                    services::ResultHandler<services::LeaderboardResult> ok, services::ErrorHandler e) override {
+        boards.push_back({true, stat, count, id, std::move(ok), std::move(e)});
     }
 
 private:
