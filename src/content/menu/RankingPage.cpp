@@ -89,14 +89,14 @@ void buildRankingPage(Engine&, GameObject& page) {
     t1->onClick.subscribe(*t1, [s] { s->Map1(); });
     t2->onClick.subscribe(*t2, [s] { s->Map2(); });
 
-    GameObject& vista = ui::makeRect(page, "VistaRanking", Place::centre({cx, -50}, {kAnchoFila + 40, 560}));
+    GameObject& vista = ui::makeRect(page, "VistaRanking", Place::centre({cx, -80}, {kAnchoFila + 40, 580}));
     vista.addComponent<RectMask>();
-    GameObject& panel = ui::makeRect(vista, "PanelRanking", Place::centre({0, 0}, {kAnchoFila + 40, 560}));
+    GameObject& panel = ui::makeRect(vista, "PanelRanking", Place::centre({0, 0}, {kAnchoFila + 40, 580}));
     scroll.panel = panel.getComponent<RectTransform>();
 
     for (int m = 1; m <= 2; ++m) {
         const std::string sm = std::to_string(m);
-        GameObject& p = ui::makeRect(panel, "RankingMapa" + sm, Place::centre({m == 1 ? 0.0f : 1500.0f, 0}, {kAnchoFila + 40, 560}));
+        GameObject& p = ui::makeRect(panel, "RankingMapa" + sm, Place::centre({m == 1 ? 0.0f : 1500.0f, 0}, {kAnchoFila + 40, 580}));
         encabezado(p, 250);
         std::vector<GameObject*>& filas = m == 1 ? ctl.leaderBoardTextsMap1 : ctl.leaderBoardTextsMap2;
         for (int i = 0; i < 8; ++i) {
@@ -104,12 +104,12 @@ void buildRankingPage(Engine&, GameObject& page) {
             fila(p, name, 200 - static_cast<float>(i) * (kAltoFila + 6), kFila, std::to_string(i + 1));
             filas.push_back(p.findChild(name));
         }
-        Fila propia = fila(p, "FilaPropiaMapa" + sm, -240, kFilaPropia, " - ", 28);
+        Fila propia = fila(p, "FilaPropiaMapa" + sm, -245, kFilaPropia, " - ", 28);
         propia.posicion->gameObject().setName("PosicionPropiaMapa" + sm);
         propia.nombre->gameObject().setName("NombrePropioMapa" + sm);
         propia.puntos->gameObject().setName("PuntosPropiosMapa" + sm);
         propia.tiempo->gameObject().setName("TiempoPropioMapa" + sm);
-        ui::makeLocalizedText(p, "TituloPropioMapa" + sm, Place::centre({-470, -200}, {300, 30}), "RANKING_YOU", 20,
+        ui::makeLocalizedText(p, "TituloPropioMapa" + sm, Place::centre({-420, -207}, {300, 30}), "RANKING_YOU", 20,
                               TextAlign::MiddleLeft, kTextoSuave, "Tu puesto");
         (m == 1 ? ctl.rankingPositionTextMap1 : ctl.rankingPositionTextMap2) = propia.posicion;
         (m == 1 ? ctl.usernameTextMap1 : ctl.usernameTextMap2) = propia.nombre;
