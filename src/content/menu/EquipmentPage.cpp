@@ -72,6 +72,18 @@ void conSonido(Button& b) {
     });
 }
 
+/// Greys a button's label while the button cannot be pressed, so a disabled buy button reads as
+/// one at a glance.
+class EtiquetaSegunEstado : public Component {
+  public:
+    Button* boton = nullptr;
+    Text* etiqueta = nullptr;
+    void lateUpdate() override {
+        const float alfa = boton->interactable ? 1.0f : 0.4f;
+        if (etiqueta->color().a != alfa) etiqueta->setAlpha(alfa);
+    }
+};
+
 Image& imagen(GameObject& o) { return *o.getComponent<Image>(); }
 
 GameObject& icono(GameObject& padre, const char* nombre, const Place& p, const char* sprite) {
@@ -205,8 +217,12 @@ void panelCompra(GameObject& pagina, EquipmentMenuController& menu) {
     menu.precioMejora = precio.getComponent<Text>();
     menu.avisoCompra = aviso.getComponent<LocalizedText>();
     menu.botonComprarMejora = comprar.getComponent<Button>();
-    EquipmentMenuController* ctl = &menu;
     Button& bc = *comprar.getComponent<Button>();
+    bc.colors.disabled = Color{0.42f, 0.42f, 0.46f, 0.85f};  // grey, not just a dimmer green
+    auto& gris = comprar.addComponent<EtiquetaSegunEstado>();
+    gris.boton = &bc;
+    gris.etiqueta = comprar.findChild("Text")->getComponent<Text>();
+    EquipmentMenuController* ctl = &menu;
     bc.onClick.subscribe(bc, [ctl] {
         if (generalSoundController::instance) generalSoundController::instance->cajaSound();
         ctl->actuar();
@@ -250,6 +266,7 @@ class MarcaRamaElegida : public Component {
             if (marcas[i]->activeSelf() != (i == elegida)) marcas[i]->setActive(i == elegida);
     }
 };
+
 
 }  // namespace
 

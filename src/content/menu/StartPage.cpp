@@ -1,8 +1,11 @@
 // --menu-page: the menu opens on a page (and, on the equipment page, a branch and an upgrade's
 // buy panel) instead of the home page, so each can be looked at headless.
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
+#include "ads/AdsController.h"
+#include "ads/BotonAnuncios.h"
 #include "content/menu/MenuPages.h"
 #include "menus/ScrollMenu.h"
 #include "platform/log/Log.h"
@@ -24,12 +27,22 @@ std::string_view parte(std::string_view texto, int n) {
 }
 
 // Runs once every menu component has started, so the pages are as a player would find them.
+// "SHOP:n" then watches n ads, one after another, as a player pressing the ad button would.
 class AbrirPagina : public Component {
   public:
     void update() override {
-        if (hecho_) return;
-        hecho_ = true;
-        abrir();
+        if (!hecho_) {
+            hecho_ = true;
+            abrir();
+            return;
+        }
+        if (anuncios_ <= 0 || services::MobileAds::showing()) return;
+        const AdsController* ads = AdsController::Instance;
+        BotonAnuncios* boton = Engine::get().findObjectOfType<BotonAnuncios>();
+        if (ads && boton && ads->rewarded && ads->rewarded->isLoaded()) {
+            boton->verAnuncio();
+            --anuncios_;
+        }
     }
 
   private:
@@ -47,6 +60,10 @@ class AbrirPagina : public Component {
         menu->show(static_cast<ScrollMenu::PanelType>(k));
         const std::string_view rama = parte(gPagina, 1), mejora = parte(gPagina, 2);
         if (rama.empty()) return;
+        if (pagina == "SHOP") {
+            anuncios_ = std::atoi(std::string(rama).c_str());
+            return;
+        }
         auto* equipo = Engine::get().findObjectOfType<EquipmentMenuController>();
         int b = -1;
         for (Rama r : kRamas)
@@ -59,6 +76,7 @@ class AbrirPagina : public Component {
         if (!mejora.empty()) equipo->ShowBuyPanel(mejora);
     }
     bool hecho_ = false;
+    int anuncios_ = 0;
 };
 
 }  // namespace
