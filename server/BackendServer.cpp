@@ -163,11 +163,24 @@ struct BackendServer::Impl {
         auto it = routeTable.find({req.method, req.path});
         if (it == routeTable.end()) {
             writeError(res, 404, "not_found", "there is no such call");
-        } else {
-            res.route = req.path;
-            it->second(req, res);
+            return done(std::move(res));
         }
-        done(std::move(res));
+        res.route = req.path;
+        // The worker is free again as soon as the handler has run; the answer waits for the
+        // commit that makes the handler's writes durable, and reports it if that failed.
+        DeferredDurability durable;
+        it->second(req, res);
+        durable.whenDurable([this, done, res = std::move(res)](bool ok) mutable {
+            if (!ok) {
+                log(ServerLogLevel::Error, res.route + ": the commit of its writes failed");
+                HttpResponse failed;
+                failed.route = res.route;
+                writeError(failed, 503, "storage_unavailable",
+                           "the database is not available; try again later");
+                return done(std::move(failed));
+            }
+            done(std::move(res));
+        });
     }
 
     void maybePurge(std::int64_t now) {

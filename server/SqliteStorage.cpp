@@ -97,6 +97,7 @@ ALTER TABLE players ADD COLUMN last_login_day INTEGER;
 
 struct SqliteStorage::Connection {
     sqlite3* db = nullptr;
+    bool inBatch = false;  // the writer, inside a group commit: transactions become savepoints
     std::unordered_map<std::string_view, sqlite3_stmt*> statements;  // keyed by the SQL literal
 
     ~Connection() {
@@ -193,16 +194,27 @@ class Stmt {
 
 // A transaction that rolls back unless committed. Writers take the lock up front (IMMEDIATE) so
 // two writers never deadlock upgrading a read lock.
+// Inside a group commit it is a savepoint of the batch's transaction.
 class Tx {
   public:
     Tx(Connection& c, bool write) : c_(c) {
-        Stmt(c_, write ? std::string_view("BEGIN IMMEDIATE") : std::string_view("BEGIN")).run();
+        if (c_.inBatch)
+            c_.exec("SAVEPOINT tx");
+        else
+            Stmt(c_, write ? std::string_view("BEGIN IMMEDIATE") : std::string_view("BEGIN")).run();
     }
     ~Tx() {
-        if (!done_) sqlite3_exec(c_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (done_) return;
+        if (c_.inBatch)
+            sqlite3_exec(c_.db, "ROLLBACK TO tx; RELEASE tx", nullptr, nullptr, nullptr);
+        else
+            sqlite3_exec(c_.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit() {
-        Stmt(c_, "COMMIT").run();
+        if (c_.inBatch)
+            c_.exec("RELEASE tx");
+        else
+            Stmt(c_, "COMMIT").run();
         done_ = true;
     }
 
@@ -217,6 +229,9 @@ class Tx {
 class SqliteStorage::Lease {
   public:
     explicit Lease(SqliteStorage& s) : s_(s) {
+        // A read after this thread's own deferred writes must see them.
+        if (auto* scope = DeferredDurability::current(); scope && !scope->waitAll())
+            throw StorageError("sqlite: an earlier write of this call failed to commit");
         {
             std::lock_guard lock(s_.poolMutex_);
             if (!s_.idle_.empty()) {
@@ -240,15 +255,140 @@ class SqliteStorage::Lease {
     std::unique_ptr<Connection> c_;
 };
 
+struct SqliteStorage::WriteSlot {
+    std::condition_variable granted;
+    bool isGranted = false;
+    bool broken = false;  // the batch could not begin
+    std::shared_ptr<CommitBatch> batch;
+};
+
+// The writer connection for one call's writes, in its turn within the current batch. On leaving,
+// the call's savepoint is released (or rolled back when the call threw), and the call waits for
+// the batch's commit, unless a DeferredDurability scope takes that wait over.
+class SqliteStorage::WriteLease {
+  public:
+    explicit WriteLease(SqliteStorage& s) : s_(s), exceptions_(std::uncaught_exceptions()) {
+        {
+            std::unique_lock lock(s_.writeMutex_);
+            if (s_.stopping_) throw StorageError("sqlite: the storage is closing");
+            s_.queue_.push_back(&slot_);
+            s_.writerWake_.notify_all();
+            slot_.granted.wait(lock, [this] { return slot_.isGranted; });
+        }
+        if (slot_.broken) {
+            handBack();
+            throw StorageError("sqlite: cannot begin a write transaction");
+        }
+        c_ = s_.writer_.get();
+        c_->inBatch = true;
+        if (sqlite3_exec(c_->db, "SAVEPOINT call", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            c_->inBatch = false;
+            handBack();
+            fail(c_->db, "savepoint");
+        }
+    }
+    ~WriteLease() noexcept(false) {
+        bool failed = std::uncaught_exceptions() > exceptions_;
+        if (!failed && sqlite3_exec(c_->db, "RELEASE call", nullptr, nullptr, nullptr) != SQLITE_OK)
+            failed = true;
+        if (failed)
+            sqlite3_exec(c_->db, "ROLLBACK TO call; RELEASE call", nullptr, nullptr, nullptr);
+        c_->inBatch = false;
+        std::shared_ptr<CommitBatch> batch = slot_.batch;
+        handBack();
+        if (failed) {
+            if (std::uncaught_exceptions() > exceptions_) return;
+            throw StorageError("sqlite: a write could not be completed");
+        }
+        if (auto* scope = DeferredDurability::current()) {
+            scope->defer(std::move(batch));
+            return;
+        }
+        if (!batch->wait()) throw StorageError("sqlite: the commit failed");
+    }
+    WriteLease(const WriteLease&) = delete;
+    WriteLease& operator=(const WriteLease&) = delete;
+    Connection& operator*() { return *c_; }
+    Connection* operator->() { return c_; }
+
+  private:
+    void handBack() {
+        {
+            std::lock_guard lock(s_.writeMutex_);
+            s_.bodyRunning_ = false;
+        }
+        s_.writerWake_.notify_all();
+    }
+    SqliteStorage& s_;
+    int exceptions_;
+    WriteSlot slot_;
+    Connection* c_ = nullptr;
+};
+
 SqliteStorage::SqliteStorage(std::filesystem::path path) : path_(std::move(path)) {
     if (path_.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path_.parent_path(), ec);
     }
     migrate();
+    writer_ = openConnection();
+    writerThread_ = std::thread([this] { writerLoop(); });
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+    {
+        std::lock_guard lock(writeMutex_);
+        stopping_ = true;
+    }
+    writerWake_.notify_all();
+    writerThread_.join();
+}
+
+void SqliteStorage::writerLoop() {
+    std::unique_lock lock(writeMutex_);
+    for (;;) {
+        writerWake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;  // stopping, and every queued write has been served
+        auto batch = std::make_shared<CommitBatch>();
+        lock.unlock();
+        bool begun =
+            sqlite3_exec(writer_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        lock.lock();
+        std::size_t served = 0;
+        // Whatever queued while the last commit was being made durable joins this one, and so
+        // does whatever comes within a short window: the handlers that queued are free at once
+        // (their answers wait for the commit) and bring the next writes meanwhile.
+        auto deadline = std::chrono::steady_clock::now() + kBatchWindow;
+        while (served < kMaxBatch) {
+            if (queue_.empty() && (!writerWake_.wait_until(lock, deadline, [this] {
+                    return stopping_ || !queue_.empty();
+                }) || queue_.empty()))
+                break;
+            // A failure that ended the transaction (disk full, I/O error) ends the batch too.
+            if (begun && sqlite3_get_autocommit(writer_->db)) break;
+            WriteSlot* slot = queue_.front();
+            queue_.pop_front();
+            slot->batch = batch;
+            slot->broken = !begun;
+            slot->isGranted = true;
+            bodyRunning_ = true;
+            slot->granted.notify_one();
+            writerWake_.wait(lock, [this] { return !bodyRunning_; });
+            ++served;
+            if (!begun) break;
+        }
+        lock.unlock();
+        bool committed = false;
+        if (begun) {
+            committed = !sqlite3_get_autocommit(writer_->db) &&
+                        sqlite3_exec(writer_->db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!committed && !sqlite3_get_autocommit(writer_->db))
+                sqlite3_exec(writer_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        batch->finish(committed);
+        lock.lock();
+    }
+}
 
 std::unique_ptr<SqliteStorage::Connection> SqliteStorage::openConnection() {
     auto c = std::make_unique<Connection>();
@@ -311,10 +451,10 @@ bool SqliteStorage::ping() {
 LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::string& secretHash,
                                       const std::string& newPlayerId, bool create,
                                       std::int64_t nowMs) {
-    Lease c(*this);
     LoginClaim r;
     {
         // Most logins find the device; read without taking the write lock.
+        Lease c(*this);
         Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
         st.bind(1, deviceId);
         if (st.step()) {
@@ -325,6 +465,7 @@ LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::st
         }
     }
     if (!create) return r;
+    WriteLease c(*this);
     Tx tx(*c, true);
     {
         Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
@@ -358,7 +499,7 @@ LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::st
 
 LoginClaim SqliteStorage::claimGoogle(const std::string& subject, const std::string& newPlayerId,
                                       bool create, std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     LoginClaim r;
     Tx tx(*c, create);
     {
@@ -384,7 +525,7 @@ LoginClaim SqliteStorage::claimGoogle(const std::string& subject, const std::str
 }
 
 LinkOutcome SqliteStorage::linkGoogle(const std::string& playerId, const std::string& subject) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     {
         Stmt st(*c, "SELECT id FROM players WHERE google_account = ?1");
@@ -408,7 +549,7 @@ LinkOutcome SqliteStorage::linkGoogle(const std::string& playerId, const std::st
 }
 
 bool SqliteStorage::unlinkGoogle(const std::string& playerId) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt st(
         *c,
         "UPDATE players SET google_account = NULL WHERE id = ?1 AND google_account IS NOT NULL");
@@ -417,7 +558,7 @@ bool SqliteStorage::unlinkGoogle(const std::string& playerId) {
 }
 
 bool SqliteStorage::markLoginDay(const std::string& playerId, std::int64_t day) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt st(*c,
             "UPDATE players SET last_login_day = ?2 WHERE id = ?1 AND (last_login_day IS NULL OR "
             "last_login_day <> ?2)");
@@ -440,7 +581,7 @@ std::optional<PlayerRecord> SqliteStorage::findPlayer(const std::string& playerI
 
 NameOutcome SqliteStorage::setDisplayName(const std::string& playerId, const std::string& name,
                                           const std::string& key) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt st(*c, "UPDATE players SET display_name = ?1, name_key = ?2 WHERE id = ?3");
     if (st.bind(1, name).bind(2, key).bind(3, playerId).run(true) == SQLITE_CONSTRAINT)
         return NameOutcome::Taken;
@@ -449,7 +590,7 @@ NameOutcome SqliteStorage::setDisplayName(const std::string& playerId, const std
 
 void SqliteStorage::createSession(const std::string& tokenHash, const std::string& playerId,
                                   std::int64_t nowMs, std::int64_t expiresAtMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt(*c,
          "INSERT INTO sessions (token_hash, player_id, created_at, expires_at) VALUES (?1, ?2, ?3, "
          "?4)")
@@ -469,7 +610,7 @@ std::optional<SessionRecord> SqliteStorage::findSession(const std::string& token
 }
 
 void SqliteStorage::purgeExpired(std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     Stmt(*c, "DELETE FROM sessions WHERE expires_at <= ?1").bind(1, nowMs).run();
     Stmt(*c, "DELETE FROM used_auth_codes WHERE expires_at <= ?1").bind(1, nowMs).run();
@@ -488,7 +629,7 @@ std::map<std::string, std::string> SqliteStorage::getUserData(const std::string&
 UpdateOutcome SqliteStorage::updateUserData(const std::string& playerId,
                                             const std::map<std::string, std::string>& data,
                                             std::size_t maxKeys, std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     std::size_t held = 0;
     {
@@ -530,7 +671,7 @@ std::vector<Statistic> SqliteStorage::getStatistics(const std::string& playerId)
 int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId,
                                             const std::vector<std::string>& names,
                                             std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     int made = 0;
     for (const auto& name : names) {
@@ -550,7 +691,7 @@ int SqliteStorage::createStatisticsIfAbsent(const std::string& playerId,
 bool SqliteStorage::setRecordIfBetter(const std::string& playerId, const std::string& pointsName,
                                       std::int64_t points, const std::string& timeName,
                                       std::int64_t time, std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     {
         Stmt st(*c, "SELECT value FROM statistics WHERE player_id = ?1 AND name = ?2");
@@ -656,7 +797,7 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
 }
 
 bool SqliteStorage::consumeAuthCode(const std::string& codeId, std::int64_t expiresAtMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt(*c,
          "INSERT INTO used_auth_codes (code_id, expires_at) VALUES (?1, ?2) ON CONFLICT (code_id) "
          "DO NOTHING")
@@ -668,7 +809,7 @@ bool SqliteStorage::consumeAuthCode(const std::string& codeId, std::int64_t expi
 
 void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::string& name,
                                    const std::string& body, std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Stmt(*c,
          "INSERT INTO player_events (player_id, name, body, created_at) VALUES (?1, ?2, ?3, ?4)")
         .bind(1, playerId)
@@ -681,7 +822,7 @@ void SqliteStorage::addPlayerEvent(const std::string& playerId, const std::strin
 std::size_t SqliteStorage::storeBugReports(const std::vector<BugReportRecord>& reports,
                                            const std::optional<std::string>& playerId,
                                            std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     for (const auto& r : reports) {
         std::string digest = sha256Hex(r.version + '\x1f' + r.userId + '\x1f' + r.type + '\x1f' +
@@ -712,7 +853,7 @@ std::size_t SqliteStorage::bugReportCount() {
 }
 
 void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
-    Lease c(*this);
+    WriteLease c(*this);
     Tx tx(*c, true);
     for (const auto& p : players) {
         std::optional<std::string> key;

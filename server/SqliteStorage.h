@@ -1,10 +1,17 @@
 #pragma once
 // SQLite back end: one database file in WAL mode with full sync (an acknowledged write survives a
-// power cut), foreign keys on, schema migrations applied at open. Each thread borrows its own
-// connection from a small pool, so readers run in parallel and writers queue on the file lock.
+// power cut), foreign keys on, schema migrations applied at open. Readers borrow connections from
+// a small pool and run in parallel. Writes go through one writer connection by group commit:
+// the writes of all calls that queued while the last commit was being made durable run one after
+// the other (each in its own savepoint, so one failing undoes only itself) inside one
+// transaction, and one fsync makes them all durable.
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/Storage.h"
@@ -63,15 +70,29 @@ class SqliteStorage final : public Storage {
     std::string explain(const std::string& sql);
 
     struct Connection;
+    struct WriteSlot;
 
   private:
     class Lease;
+    class WriteLease;
     std::unique_ptr<Connection> openConnection();
     void migrate();
+    void writerLoop();
 
     std::filesystem::path path_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+
+    // Group commit.
+    static constexpr std::size_t kMaxBatch = 512;
+    static constexpr std::chrono::microseconds kBatchWindow{2000};
+    std::unique_ptr<Connection> writer_;
+    std::mutex writeMutex_;
+    std::condition_variable writerWake_;
+    std::deque<WriteSlot*> queue_;
+    bool bodyRunning_ = false;
+    bool stopping_ = false;
+    std::thread writerThread_;
 };
 
 }  // namespace lapida::server

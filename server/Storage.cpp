@@ -4,6 +4,86 @@
 
 namespace lapida::server {
 
+void CommitBatch::finish(bool committed) {
+    std::vector<std::function<void(bool)>> run;
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        committed_ = committed;
+        run.swap(waiting_);
+    }
+    cv_.notify_all();
+    for (auto& fn : run) fn(committed);
+}
+
+bool CommitBatch::wait() {
+    std::unique_lock lock(mutex_);
+    cv_.wait(lock, [this] { return done_; });
+    return committed_;
+}
+
+void CommitBatch::then(std::function<void(bool)> fn) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!done_) {
+            waiting_.push_back(std::move(fn));
+            return;
+        }
+    }
+    fn(committed_);
+}
+
+namespace {
+thread_local DeferredDurability* currentScope = nullptr;
+}
+
+DeferredDurability::DeferredDurability() : outer_(currentScope) {
+    currentScope = this;
+}
+
+DeferredDurability::~DeferredDurability() {
+    currentScope = outer_;
+}
+
+DeferredDurability* DeferredDurability::current() {
+    return currentScope;
+}
+
+void DeferredDurability::defer(std::shared_ptr<CommitBatch> batch) {
+    // Batches commit in order, but a later one may succeed where an earlier failed: keep each.
+    if (pending_.empty() || pending_.back() != batch) pending_.push_back(std::move(batch));
+}
+
+bool DeferredDurability::waitAll() {
+    bool ok = true;
+    for (auto& b : pending_) ok = b->wait() && ok;
+    return ok;
+}
+
+void DeferredDurability::whenDurable(std::function<void(bool ok)> then) {
+    if (pending_.empty()) return then(true);
+    struct Join {
+        std::mutex m;
+        std::size_t left;
+        bool ok = true;
+        std::function<void(bool)> then;
+    };
+    auto join = std::make_shared<Join>();
+    join->left = pending_.size();
+    join->then = std::move(then);
+    for (auto& b : pending_) {
+        b->then([join](bool committed) {
+            bool last;
+            {
+                std::lock_guard lock(join->m);
+                join->ok = join->ok && committed;
+                last = --join->left == 0;
+            }
+            if (last) join->then(join->ok);
+        });
+    }
+}
+
 std::shared_ptr<Storage> openPostgresStorage(const std::string& url);
 
 std::shared_ptr<Storage> openStorage(const std::string& url) {

@@ -1,11 +1,15 @@
 #pragma once
 // The backend's durable state behind one interface, so SQLite (the embedded default) and
 // PostgreSQL (several stateless server instances) serve the same calls. Every method is safe to
-// call from many threads at once; every write has been made durable when the method returns.
-// Methods throw StorageError when the database fails; they never build SQL from their arguments.
+// call from many threads at once; every write has been made durable when the method returns
+// (inside a DeferredDurability scope: once the scope says so). Methods throw StorageError when
+// the database fails; they never build SQL from their arguments.
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +19,49 @@ namespace lapida::server {
 
 struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+/// One group commit: the writes of many calls made durable together.
+class CommitBatch {
+  public:
+    void finish(bool committed);
+    /// Blocks until finished; answers whether it committed.
+    bool wait();
+    /// Runs `then(committed)` once finished (at once, on this thread, when it already is).
+    void then(std::function<void(bool)> fn);
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false, committed_ = false;
+    std::vector<std::function<void(bool)>> waiting_;
+};
+
+/// While one lives on a thread, the storage's writes on that thread return once applied (later
+/// writes see them) without waiting for their commit, so a request handler can give its thread
+/// back and answer once `whenDurable` fires. A read on the thread first waits for the scope's
+/// writes to be durable, so a handler always reads what it wrote. Back ends that commit each
+/// call themselves never defer.
+class DeferredDurability {
+  public:
+    DeferredDurability();
+    ~DeferredDurability();
+    DeferredDurability(const DeferredDurability&) = delete;
+    DeferredDurability& operator=(const DeferredDurability&) = delete;
+
+    /// Runs `then(ok)` once every write deferred in the scope is durable (ok) or failed to commit
+    /// (at once when there is none). Call at most once, at the end of the scope.
+    void whenDurable(std::function<void(bool ok)> then);
+
+    /// The scope open on this thread, or null.
+    static DeferredDurability* current();
+    void defer(std::shared_ptr<CommitBatch> batch);
+    /// Blocks until every deferred write is durable; false when one failed to commit.
+    bool waitAll();
+
+  private:
+    DeferredDurability* outer_;
+    std::vector<std::shared_ptr<CommitBatch>> pending_;
 };
 
 struct PlayerRecord {

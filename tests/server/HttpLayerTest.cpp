@@ -100,18 +100,18 @@ TEST(HttpLayer, OversizedHeadsAndBodiesAreRefusedWithTheirCodes) {
     TestServer srv;
     std::string many = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
     for (int i = 0; i < 100; ++i) many += "X-F" + std::to_string(i) + ": 1\r\n";
-    std::string huge = "GET /v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') +
-                       "\r\n\r\n";
+    std::string huge =
+        "GET /v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n";
     std::string body = "POST /v1/bug-reports HTTP/1.1\r\nHost: x\r\nContent-Length: 999999\r\n\r\n";
     struct Case {
         std::string request;
         const char* status;
         const char* code;
     };
-    for (const Case& c : {Case{many + "\r\n", "431", "headers_too_large"},
-                          Case{huge, "431", "headers_too_large"},
-                          Case{body, "413", "payload_too_large"},
-                          Case{"NOT HTTP AT ALL\r\n\r\n", "400", "bad_request"}}) {
+    for (const Case& c :
+         {Case{many + "\r\n", "431", "headers_too_large"}, Case{huge, "431", "headers_too_large"},
+          Case{body, "413", "payload_too_large"},
+          Case{"NOT HTTP AT ALL\r\n\r\n", "400", "bad_request"}}) {
         Socket s(srv.port());
         ASSERT_TRUE(s.send(c.request));
         std::string answer = s.read();
@@ -220,7 +220,8 @@ TEST(ClientAddresses, RateLimitsFollowTheForwardedClientOnlyBehindATrustedProxy)
         return statuses;
     };
     EXPECT_EQ(limited(true), (std::vector<int>{200, 200, 429, 200})) << "per forwarded client";
-    EXPECT_EQ(limited(false), (std::vector<int>{200, 200, 429, 429})) << "the header is not trusted";
+    EXPECT_EQ(limited(false), (std::vector<int>{200, 200, 429, 429}))
+        << "the header is not trusted";
 }
 
 TEST(RateLimiter, AnIdleClientRefillsOnlyUpToItsBurst) {
