@@ -33,6 +33,7 @@
 #include "platform/ui/UiSystem.h"
 #include "pickups/puntuacionEscena.h"
 #include "profile/RecordsPendientes.h"
+#include "profile/ObtencionDatosTienda.h"
 
 namespace lapida {
 
@@ -63,6 +64,9 @@ int runGame(const AppOptions& opt) {
     DeviceStore::shared().open(Application::dataDir() / "device.json");
     // A crash leaves its record beside the pending bug reports; the next launch posts it.
     CrashHandler::install(Application::dataDir() / "crash-report.txt");
+    // The last tuning table that arrived, and the packed one, for a start without the server.
+    ObtencionDatosTienda::copiaPorDefecto = Application::dataDir() / "tuning-table.txt";
+    ObtencionDatosTienda::empaquetadoPorDefecto = Application::assetsDir() / "online" / "tuning-table.json";
 
     Engine engine(opt.seed);
 

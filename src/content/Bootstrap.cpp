@@ -56,7 +56,10 @@ GameObject& createProfile(Engine& engine, const std::optional<std::filesystem::p
     GameObject& o = engine.createObject("DatosJugador");
     auto& dj = o.addComponent<DatosJugador>();
     engine.dontDestroyOnLoad(&o);
-    if (profileJson) loadProfileFields(dj, *profileJson);
+    if (profileJson) {
+        dj.usarAlmacenDelJuego = false;  // a test profile must not become the player's
+        loadProfileFields(dj, *profileJson);
+    }
     return o;
 }
 

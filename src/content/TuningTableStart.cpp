@@ -23,10 +23,10 @@ constexpr Color kTextoAviso{1.0f, 0.86f, 0.55f, 1.0f};
 
 const char* textoAviso() {
     return Application::systemLanguage() == SystemLanguage::Spanish
-               ? "Sin conexión: no se pudieron cargar la tienda ni las mejoras. Revisa la red y "
-                 "vuelve a abrir el juego."
-               : "No connection: the shop and upgrades could not be loaded. Check the network and "
-                 "restart the game.";
+               ? "Sin conexión: la tienda y las mejoras usan los últimos valores guardados. El "
+                 "juego lo vuelve a intentar solo."
+               : "No connection: the shop and upgrades use the last values kept on this device. "
+                 "The game keeps trying.";
 }
 
 GameObject& crearAviso(Engine& engine) {

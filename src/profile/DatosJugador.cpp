@@ -1,6 +1,9 @@
 #include "profile/DatosJugador.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/services/OnlineServices.h"
+#include "platform/settings/DeviceStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Text.h"
 
@@ -15,6 +18,11 @@ void DatosJugador::start() {
     Engine::get().dontDestroyOnLoad(&gameObject());
     Dj = this;
     volumenJuego = Settings::shared().getFloat("volumen", 1.0f);
+    if (!backend)
+        if (auto* online = services::OnlineServices::get()) backend = &online->backend();
+    if (!almacen && usarAlmacenDelJuego && !DeviceStore::shared().file().empty())
+        almacen = &DeviceStore::shared();
+    cargarCopiaLocal();
 }
 
 void DatosJugador::onDestroy() {
@@ -60,6 +68,12 @@ void DatosJugador::anadirMultiplicador(int cantidad, int multiplicador) {
 }
 
 void DatosJugador::setNewPlayer() {
+    if (pendienteDeEnvio()) {
+        // Progress made on this device before its account existed becomes the new account's.
+        Log::info("Cuenta nueva: se conserva el progreso de este dispositivo");
+        NewTaskDone.invoke();
+        return;
+    }
     monedas = 0;
     RamaB = RamaE = RamaL = RamaR = RamaEs = RamaV = RamaBom = 0;
     gradoMultiplicador = 1;
@@ -67,6 +81,7 @@ void DatosJugador::setNewPlayer() {
     recompensaDiaria = false;
     firstGame = true;
     map1_Puntuation = map1_Time = map2_Puntuation = map2_Time = 0;
+    anunciosVistos() = 0;
     if (newPlayerHook) newPlayerHook();
     NewTaskDone.invoke();
 }
@@ -78,10 +93,6 @@ void DatosJugador::changeVolumen(float value) {
 }
 
 void DatosJugador::CambiarVolumen2(float value) { changeVolumen(value < 0.1f ? 0.0f : value); }
-
-void DatosJugador::SetUserData() {
-    if (saveHook) saveHook(*this);
-}
 
 void ActualizarMonedas::onEnable() {
     DatosJugador::Cambio.subscribe(*this, [this] { cambiarMonedas(); });

@@ -30,7 +30,7 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers = {};
     std::string body = {};      // sent with POST
     double timeoutSeconds = 0;  // whole transfer; 0: no limit of its own
-    double connectTimeoutSeconds = 30;
+    double connectTimeoutSeconds = 4;  // a few seconds: a dead address must not hold a start
     long maxRedirects = 10;  // 0: redirects are not followed
 };
 

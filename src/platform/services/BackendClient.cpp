@@ -22,6 +22,7 @@ BackendError makeError(const std::string& method, const std::string& path,
         detail = "no answer (" + r.error + ")";
     } else {
         e.httpStatus = static_cast<int>(r.status);
+        e.retryAfter = r.header("retry-after");
         Json body = Json::parse(r.body, nullptr, false);
         if (body.is_object() && body.contains("error") && body["error"].is_object()) {
             e.code = body["error"].value("code", "");
@@ -91,7 +92,7 @@ struct BackendClient::State : std::enable_shared_from_this<State> {
     std::string baseUrl;
     std::string titleId;
     net::HttpClient* http = nullptr;
-    double timeoutSeconds = 30;
+    double timeoutSeconds = 15;
     AuthCodeSource authCodeSource;
 
     std::string ticket;

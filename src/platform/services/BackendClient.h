@@ -21,7 +21,8 @@ class BackendClient final : public BackendService {
     /// The title id of the game at the backend; empty until set.
     const std::string& titleId() const;
     void setTitleId(std::string titleId);
-    /// Seconds a call may take before it fails as a network error (default 30).
+    /// Seconds a call may take before it fails as a network error (default 15; connecting may take
+    /// at most the HTTP client's few seconds).
     void setTimeoutSeconds(double seconds);
     /// Asked for a new server auth code when a Google session must be renewed; answers nothing
     /// when none can be had (then the expired call fails).

@@ -85,7 +85,7 @@ void GoogleSignIn::authenticate(std::function<void(bool, const std::string&)> do
     req.url = baseUrl_ + "/v1/dev/sign-in";
     req.headers = {{"Content-Type", "application/json"}};
     req.body = nlohmann::json{{"account", account_}}.dump();
-    req.timeoutSeconds = 30;
+    req.timeoutSeconds = 15;
     req.maxRedirects = 0;
     net::HttpClient::shared().send(std::move(req), [this, done](const net::HttpResponse& r) {
         std::string error;
