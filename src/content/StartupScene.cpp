@@ -6,6 +6,7 @@
 // the buttons "Reintentar" and "JugarSinConexion".
 #include "content/StartupScene.h"
 
+#include "ads/AdsController.h"
 #include "content/Bootstrap.h"
 #include "content/BugReporterStart.h"
 #include "content/TuningTableStart.h"
@@ -35,6 +36,10 @@ void buildStartupScene(Engine& e) {
     if (!e.findObjectOfType<DatosJugador>(true)) createProfile(e, std::nullopt);
     createBugReporter(e);
     if (!ObtencionDatosTienda::Instance) createTuningTableFetcher(e);
+    // The profile saves and loads the ads controller's counter with its user data.
+    DatosJugador::adsSeenHook = []() -> int* {
+        return AdsController::Instance ? &AdsController::Instance->numberadsSeen : nullptr;
+    };
 
     using ui::Place;
     const bool es = Application::systemLanguage() == SystemLanguage::Spanish;

@@ -97,6 +97,8 @@ public:
     /// Writes the device copy now (going to the background, quitting).
     void guardarEnDispositivo();
 
+    /// Told of every save request, before it goes out (tests watch saves through it).
+    static inline void (*saveHook)(DatosJugador&) = nullptr;
     /// Whatever else a new account resets (the ads counter lives with the ads controller).
     static inline void (*newPlayerHook)() = nullptr;
     /// The ads controller's live counter, when it exists.
@@ -118,6 +120,7 @@ public:
     net::Backoff reintentos_{{.first = 1, .cap = 60}};
     std::string copiaEscrita_;     // the device copy as last written, to spot direct field edits
     std::string playerId_;
+    int* anunciosEnlazados_ = nullptr;  // the ads controller's counter, once seen
 };
 
 class Text;

@@ -44,9 +44,17 @@ double ahora() {
 }  // namespace
 
 int& DatosJugador::anunciosVistos() {
-    if (adsSeenHook)
-        if (int* v = adsSeenHook()) return *v;
-    return numberadsSeen;
+    int* v = adsSeenHook ? adsSeenHook() : nullptr;
+    if (!v) {
+        anunciosEnlazados_ = nullptr;
+        return numberadsSeen;
+    }
+    if (v != anunciosEnlazados_) {
+        *v = numberadsSeen;  // a controller made after the load starts from the loaded count
+        anunciosEnlazados_ = v;
+    }
+    numberadsSeen = *v;
+    return *v;
 }
 
 json DatosJugador::copiaLocal() const {
@@ -227,6 +235,7 @@ void DatosJugador::OnGetRankingDataSuccess(const services::StatisticsResult* res
 }
 
 void DatosJugador::SetUserData() {
+    if (saveHook) saveHook(*this);
     sinEnviar_ = true;
     avisarGuardado_ = true;
     escribirCopia();
