@@ -17,7 +17,7 @@ struct BackendError {
     int httpStatus = 0;   // 0 when no answer arrived
     bool networkFailure = false;
     std::string report;  // the full report: call, status, code, message, answer
-    std::string retryAfter;  // the answer's Retry-After header, when it had one
+    std::string retryAfter = {};  // the answer's Retry-After header, when it had one
 
     /// The full report text (what the log's second line carries).
     const std::string& generateErrorReport() const { return report; }
