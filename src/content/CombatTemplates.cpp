@@ -248,7 +248,9 @@ Prefab panelPausaTemplate() {
         "MenuPausa", [](GameObject& o) {
             o.setLayer(layers::UI);
             o.addComponent<RectTransform>();
-            o.addComponent<Canvas>().sortingOrder = kOrdenCanvasPausa;
+            auto& lienzo = o.addComponent<Canvas>();
+            lienzo.sortingOrder = kOrdenCanvasPausa;
+            lienzo.fillScreen = true;  // the control in the real corner, the dimming edge to edge
             auto& menu = o.addComponent<MenuPausa>();
 
             GameObject& boton = ui::makeImage(

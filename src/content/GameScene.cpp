@@ -4,6 +4,6 @@
 
 namespace lapida::content {
 
-void buildGameScene(Engine& engine) { buildRunScene(engine, {"Mapa3", "ambience_graveyard"}); }
+void buildGameScene(Engine& engine) { buildRunScene(engine, {"Mapa3", "ambience_graveyard", "graveyard_hedge", {0.6f, 0.65f, 0.6f, 1}}); }
 
 }  // namespace lapida::content

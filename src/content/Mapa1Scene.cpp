@@ -4,6 +4,6 @@
 
 namespace lapida::content {
 
-void buildMapa1Scene(Engine& engine) { buildRunScene(engine, {"Mapa1", "ambience_house"}); }
+void buildMapa1Scene(Engine& engine) { buildRunScene(engine, {"Mapa1", "ambience_house", "graveyard_hedge", {0.8f, 0.85f, 0.8f, 1}}); }
 
 }  // namespace lapida::content

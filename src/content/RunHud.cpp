@@ -8,6 +8,7 @@
 #include "platform/input/FixedJoystick.h"
 #include "platform/input/JoystickFactory.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
@@ -19,6 +20,8 @@ using ui::Place;
 RunHud buildRunHud(Engine& e) {
     RunHud hud;
     GameObject& canvas = ui::makeCanvas(e, "Canvas");
+    // Corners at the real screen edges, however wide or tall the screen.
+    canvas.getComponent<Canvas>()->fillScreen = true;
     hud.canvas = &canvas;
 
     // Health bar: the fill is made by the canvas set-up under this holder.

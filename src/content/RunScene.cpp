@@ -3,6 +3,7 @@
 #include "content/CombatTemplates.h"
 #include "content/PickupTemplates.h"
 #include "content/RunHud.h"
+#include "platform/render/SpriteRenderer.h"
 #include "content/RunTemplates.h"
 #include "content/RunValues.h"
 #include "platform/ui/Text.h"
@@ -53,6 +54,34 @@ void buildSounds(Engine& e, const MapSceneSpec& spec) {
 
 }  // namespace
 
+namespace {
+
+// Under the floor, round the map: four tiled bands wide enough for any landscape screen, so a
+// view wider or taller than the map shows the map's surroundings, never black.
+void addScenery(Engine& e, const MapInfo& map, const MapSceneSpec& spec) {
+    if (spec.scenery.empty() || !(map.bounds.min.x < map.bounds.max.x)) return;
+    constexpr float kMargen = 24;
+    constexpr int kOrdenAlrededor = -100;
+    GameObject& root = e.createObject("Alrededores");
+    const Rect b = map.bounds;
+    const Rect bandas[] = {
+        {{b.min.x - kMargen, b.max.y}, {b.max.x + kMargen, b.max.y + kMargen}},
+        {{b.min.x - kMargen, b.min.y - kMargen}, {b.max.x + kMargen, b.min.y}},
+        {{b.min.x - kMargen, b.min.y}, {b.min.x, b.max.y}},
+        {{b.max.x, b.min.y}, {b.max.x + kMargen, b.max.y}},
+    };
+    for (const Rect& r : bandas) {
+        GameObject& o = e.createObject("Alrededor", &root);
+        o.transform().setPosition(Vec3{r.center(), 0});
+        auto& sr = o.addComponent<SpriteRenderer>(spec.scenery, kOrdenAlrededor);
+        sr.setTiled(true);
+        sr.setSize(r.size());
+        sr.setColor(spec.sceneryTint);
+    }
+}
+
+}  // namespace
+
 void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     MapInfo map = buildSceneMap(e, spec.mapFile);
     e.createObject("PathService").addComponent<PathServiceHost>(map.grid);
@@ -64,6 +93,9 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     auto& follow = cam.addComponent<ControladorCamara>();
     follow.smoothSpeed = kCamaraSuavizado;
     follow.offset = {0, 0, -10};
+    follow.limiteMin = map.bounds.min;
+    follow.limiteMax = map.bounds.max;
+    addScenery(e, map, spec);
 
     RunHud hud = buildRunHud(e);
     installCombatHud(*hud.canvas);

@@ -12,6 +12,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/SweptMove.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Image.h"
 
 namespace lapida {
@@ -131,12 +132,43 @@ void Movimiento_personaje::onTriggerExit2D(Collider2D& other) {
 
 void ControladorCamara::start() { personaje = Engine::get().find("Personaje(Clone)"); }
 
+Vec2 ControladorCamara::limitar(Vec2 pos) const {
+    const Camera* cam = getComponent<Camera>();
+    if (!cam || !(limiteMin.x < limiteMax.x) || !(limiteMin.y < limiteMax.y)) return pos;
+    const WorldRect v = cam->viewRectAt(pos);
+    auto eje = [](float p, float vmin, float vmax, float lmin, float lmax) {
+        const float medio = (vmax - vmin) / 2;
+        if (lmax - lmin <= vmax - vmin) return (lmin + lmax) / 2;
+        return std::clamp(p, lmin + medio, lmax - medio);
+    };
+    return {eje(pos.x, v.minX, v.maxX, limiteMin.x, limiteMax.x),
+            eje(pos.y, v.minY, v.maxY, limiteMin.y, limiteMax.y)};
+}
+
+void ControladorCamara::sacudir(float fuerza, float segundos) {
+    if (fuerza < fuerza_ * (sacudida_ / std::max(1e-4f, sacudidaTotal_))) return;
+    fuerza_ = fuerza;
+    sacudida_ = sacudidaTotal_ = segundos;
+}
+
 void ControladorCamara::lateUpdate() {
     if (!personaje) return;
-    Vec3 target = personaje->transform().position() + offset;
-    Vec3 cur = transform().position();
-    float t = mathf::clamp01(smoothSpeed * Time::deltaTime());
-    transform().setPosition(Vec3{cur.x + (target.x - cur.x) * t, cur.y + (target.y - cur.y) * t, cur.z + (target.z - cur.z) * t});
+    const Vec3 target = personaje->transform().position() + offset;
+    const Vec3 cur = transform().position();
+    if (!empezado_) {
+        seguida_ = cur.xy();
+        empezado_ = true;
+    }
+    const float t = mathf::clamp01(smoothSpeed * Time::deltaTime());
+    seguida_ = limitar(seguida_ + (target.xy() - seguida_) * t);
+    Vec2 pos = seguida_;
+    if (sacudida_ > 0) {
+        sacudida_ -= Time::deltaTime();
+        const float f = fuerza_ * std::max(0.0f, sacudida_) / std::max(1e-4f, sacudidaTotal_);
+        // A wobble of its own, not the run's random numbers: the look must not change the game.
+        pos += Vec2{std::sin(sacudida_ * 91.0f), std::cos(sacudida_ * 73.0f)} * f;
+    }
+    transform().setPosition(Vec3{pos, cur.z + (target.z - cur.z) * t});
 }
 
 }  // namespace lapida

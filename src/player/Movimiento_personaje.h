@@ -51,15 +51,29 @@ public:
     void actualizarBarraDashes();
 };
 
-/// The camera trails the character smoothly.
+/// The camera trails the character smoothly, and never shows past the map's edges: along a
+/// side where the map is wider than the view it stops at the edge; where it is narrower the map
+/// stays centred (what lies around is the scene's scenery).
 class ControladorCamara : public Component {
 public:
     float smoothSpeed = 1;
     GameObject* personaje = nullptr;
     Vec3 offset{0, 0, -10};
+    /// The map's extent, world units; no limit while min is not below max.
+    Vec2 limiteMin{0, 0}, limiteMax{0, 0};
+    /// Shakes the view for `segundos`, up to `fuerza` world units off (explosions).
+    void sacudir(float fuerza, float segundos);
 
     void start() override;
     void lateUpdate() override;
+
+    /// `pos` kept inside the limits for the current screen.
+    Vec2 limitar(Vec2 pos) const;
+
+private:
+    Vec2 seguida_{};  // where the trailing has got to, before the shake
+    bool empezado_ = false;
+    float sacudida_ = 0, sacudidaTotal_ = 0, fuerza_ = 0;
 };
 
 }  // namespace lapida

@@ -35,10 +35,16 @@ float Camera::canvasUnitsPerWorldUnit() const {
     return kReferenceHeight / (2 * std::max(1e-4f, orthographicSize));
 }
 
-WorldRect Camera::viewRect() const {
-    Vec3 p = transform().position();
-    float hh = orthographicSize, hw = orthographicSize * kReferenceWidth / kReferenceHeight;
-    return {p.x - hw, p.y - hh, p.x + hw, p.y + hh};
+WorldRect Camera::viewRect() const { return viewRectAt(transform().position().xy()); }
+
+WorldRect Camera::viewRectAt(Vec2 c) const {
+    // The visible canvas around the reference canvas's centre, in world units.
+    const ScreenMetrics& m = Screen::metrics();
+    const float k = canvasUnitsPerWorldUnit();
+    const Vec2 lo = m.visibleMin(), hi = m.visibleMax();
+    const Vec2 mid{kReferenceWidth / 2, kReferenceHeight / 2};
+    return {c.x + (lo.x - mid.x) / k, c.y + (lo.y - mid.y) / k, c.x + (hi.x - mid.x) / k,
+            c.y + (hi.y - mid.y) / k};
 }
 
 Vec2 Camera::worldToCanvas(Vec2 w) const {

@@ -1,7 +1,8 @@
 #pragma once
 // The orthographic camera: it looks down on the world from its object's position, showing
-// 2 * orthographicSize world units vertically and twice that horizontally (the reference
-// canvas is 2:1). Rotation of the camera object is not applied.
+// 2 * orthographicSize world units over the reference canvas's height and twice that over its
+// width (the reference canvas is 2:1). The world fills the whole screen: a wider or taller screen
+// shows more of it around that, never bars. Rotation of the camera object is not applied.
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -26,8 +27,10 @@ class Camera : public Component {
     /// The camera tagged "MainCamera", else the first enabled camera; nullptr when none.
     static Camera* main();
 
-    /// What the camera sees, in world units.
+    /// What the camera sees on the current screen, in world units.
     WorldRect viewRect() const;
+    /// What it would see from `centre` on the current screen.
+    WorldRect viewRectAt(Vec2 centre) const;
     /// World position to canvas units (Screen.h) and back.
     Vec2 worldToCanvas(Vec2 world) const;
     Vec2 canvasToWorld(Vec2 canvas) const;

@@ -212,8 +212,9 @@ void Renderer::drawFrame() {
         Painter p(renderer_, atlas_, *texts_, m);
         Camera* cam = Camera::main();
         SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
-        const bool bars = m.viewport.x > 0 || m.viewport.y > 0 || m.viewport.w < m.outputWidth ||
-                          m.viewport.h < m.outputHeight;
+        // A world view fills the whole screen; only an interface alone keeps its bars.
+        const bool bars = !cam && (m.viewport.x > 0 || m.viewport.y > 0 ||
+                                   m.viewport.w < m.outputWidth || m.viewport.h < m.outputHeight);
         // Black bars, the camera's background inside them.
         SDL_SetRenderDrawColor(renderer_, bars ? 0 : bg.r, bars ? 0 : bg.g, bars ? 0 : bg.b, 255);
         SDL_RenderClear(renderer_);
@@ -224,7 +225,9 @@ void Renderer::drawFrame() {
             SDL_RenderFillRectF(renderer_, &vp);
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
-        p.setClip(&m.viewport);
+        const PixelRect whole{0, 0, static_cast<float>(m.outputWidth),
+                              static_cast<float>(m.outputHeight)};
+        p.setClip(cam ? &whole : &m.viewport);
         if (cam) drawWorld(p, *cam);
         for (const Layer& l : layers_) l.layer->drawLayer(p);
         stats_ = p.stats;
@@ -239,10 +242,7 @@ void Renderer::drawFrame() {
 void Renderer::drawWorld(Painter& p, const Camera& cam) {
     const ScreenMetrics& m = p.screen();
     const WorldRect view = cam.viewRect();
-    const float k = m.viewport.h / (view.maxY - view.minY);  // pixels per world unit
-    auto toPx = [&](Vec2 w) {
-        return Vec2{m.viewport.x + (w.x - view.minX) * k, m.viewport.y + (view.maxY - w.y) * k};
-    };
+    auto toPx = [&](Vec2 w) { return m.canvasToPixel(cam.worldToCanvas(w)); };
 
     std::vector<Item> items;
     std::vector<SpriteRenderer*> all = SpriteRenderer::enabledRenderers();

@@ -38,6 +38,12 @@ struct ScreenMetrics {
     /// points. Sizes below one pixel are treated as one.
     static ScreenMetrics forOutput(int outW, int outH, int winW, int winH);
 
+    /// The whole output in canvas units: the reference canvas and the bars around it (below 0 or
+    /// past the reference size on the long side). What a world view or a screen-filling interface
+    /// can use.
+    Vec2 visibleMin() const { return pixelToCanvas({0, static_cast<float>(outputHeight)}); }
+    Vec2 visibleMax() const { return pixelToCanvas({static_cast<float>(outputWidth), 0}); }
+
     Vec2 canvasToPixel(Vec2 canvas) const;
     Vec2 pixelToCanvas(Vec2 pixel) const;
     /// A mouse position (window points) in canvas units.

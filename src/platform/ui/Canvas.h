@@ -13,6 +13,10 @@ namespace lapida {
 class Canvas : public Component {
   public:
     int sortingOrder = 0;
+    /// The root rectangle is the whole screen instead of the reference canvas (same units and
+    /// scale, reaching into what would be the bars): for a layer over a world view that fills a
+    /// wide or tall screen, so that its corners sit at the real screen edges.
+    bool fillScreen = false;
 
     /// Pixels per canvas unit on the current screen.
     static float scaleFactor();

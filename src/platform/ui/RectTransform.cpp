@@ -37,6 +37,17 @@ UiRect RectTransform::canvasBounds() {
     return {0, 0, kReferenceWidth, kReferenceHeight};
 }
 
+UiRect RectTransform::screenBounds() {
+    const ScreenMetrics& m = Screen::metrics();
+    const Vec2 lo = m.visibleMin(), hi = m.visibleMax();
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+UiRect RectTransform::rootBounds(const GameObject& root) {
+    const Canvas* c = root.getComponent<Canvas>();
+    return c && c->fillScreen ? screenBounds() : canvasBounds();
+}
+
 UiRect RectTransform::layout(const UiRect& p, Vec2 aMin, Vec2 aMax, Vec2 pv, Vec2 pos, Vec2 sd) {
     Vec2 lo{p.x + aMin.x * p.w, p.y + aMin.y * p.h};
     Vec2 hi{p.x + aMax.x * p.w, p.y + aMax.y * p.h};
@@ -74,7 +85,7 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 UiRect RectTransform::localRect() const {
-    if (isCanvasRoot()) return canvasBounds();
+    if (isCanvasRoot()) return rootBounds(gameObject());
     RectTransform* p = parentRect();
     UiRect pr = p ? p->localRect() : canvasBounds();
     return layout(pr, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);

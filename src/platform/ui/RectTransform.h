@@ -85,6 +85,10 @@ class RectTransform : public Component {
                          Vec2 anchoredPosition, Vec2 sizeDelta);
     /// The whole reference canvas.
     static UiRect canvasBounds();
+    /// The whole screen in canvas units (a fill-screen canvas's root rectangle).
+    static UiRect screenBounds();
+    /// The root rectangle of the canvas on `root` (a canvas root object).
+    static UiRect rootBounds(const GameObject& root);
 };
 
 }  // namespace lapida

@@ -52,7 +52,7 @@ void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& par
     UiXform x = parentXform;
     if (auto* rt = o->getComponent<RectTransform>()) {
         if (rt->isCanvasRoot()) {
-            rect = RectTransform::canvasBounds();
+            rect = RectTransform::rootBounds(*o);
             x = UiXform{};
         } else {
             rect = RectTransform::layout(parentRect, rt->anchorMin, rt->anchorMax, rt->pivot,
@@ -75,8 +75,8 @@ void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& par
 void UiSystem::collect(std::vector<Node>& out) {
     out.clear();
     for (Canvas* c : Canvas::rootCanvases())
-        visit(&c->gameObject(), RectTransform::canvasBounds(), UiXform{},
-              RectTransform::canvasBounds(), false, 0, out);
+        visit(&c->gameObject(), RectTransform::rootBounds(c->gameObject()), UiXform{},
+              RectTransform::rootBounds(c->gameObject()), false, 0, out);
 }
 
 void UiSystem::layoutNow() {
@@ -183,7 +183,9 @@ bool UiSystem::handlePointer(const PointerEvent& e) {
 void UiSystem::drawLayer(Painter& p) {
     layoutNow();
     collect(nodes_);
-    const PixelRect full = p.screen().viewport;
+    // Fill-screen canvases reach past the reference canvas; others stay inside it by layout.
+    const PixelRect full{0, 0, static_cast<float>(p.screen().outputWidth),
+                         static_cast<float>(p.screen().outputHeight)};
     bool clipOn = false;
     UiRect current;
     for (const Node& n : nodes_) {

@@ -128,10 +128,11 @@ TEST_F(SpriteDrawingTest, ScreenshotsAreWrittenAsPngAndFollowTheWindowSize) {
     ASSERT_EQ(w, 1600);
     ASSERT_EQ(h, 900);
     EXPECT_TRUE(isRed(at(800, 450)));
-    // 16:9 is letterboxed: 50-pixel bars above and below the 2:1 picture.
+    // 16:9 with a world view: no bars, the world (here the camera's background) reaches the
+    // screen's edges; only the 2:1 canvas's scale is kept.
     camera->backgroundColor = {0.2f, 0.4f, 0.6f, 1};
     grab();
-    EXPECT_TRUE(isDark(at(800, 20)));
+    EXPECT_NEAR(at(800, 20).b, 153, 3);
     EXPECT_NEAR(at(800, 80).b, 153, 3);
 
     auto file = std::filesystem::temp_directory_path() / "lapida_render_test" / "shot.png";
