@@ -1,5 +1,11 @@
 #include "server/TextRules.h"
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uspoof.h>
+
+#include <stdexcept>
 #include <vector>
 
 namespace lapida::server {
@@ -44,40 +50,6 @@ bool decode(std::string_view text, std::vector<char32_t>& out) {
     return true;
 }
 
-bool isSpace(char32_t c) {
-    return c == 0x20 || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-bool isForbiddenInName(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;  // control characters
-    if (c >= 0x200B && c <= 0x200F) return true;            // zero-width and direction marks
-    if (c == 0x2028 || c == 0x2029) return true;            // line and paragraph separators
-    if (c >= 0x202A && c <= 0x202E) return true;            // direction embeddings and overrides
-    if (c >= 0x2066 && c <= 0x2069) return true;            // direction isolates
-    if (c == 0xFEFF) return true;                           // byte-order mark
-    return false;
-}
-
-void encode(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 }  // namespace
 
 std::optional<std::size_t> utf8Length(std::string_view text) {
@@ -86,6 +58,48 @@ std::optional<std::size_t> utf8Length(std::string_view text) {
     return cps.size();
 }
 
+namespace {
+
+// One spoof checker for all threads: once configured, ICU's checks on it are thread-safe.
+const USpoofChecker* spoofChecker() {
+    static USpoofChecker* checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* sc = uspoof_open(&status);
+        uspoof_setChecks(sc, USPOOF_RESTRICTION_LEVEL | USPOOF_INVISIBLE | USPOOF_MIXED_NUMBERS,
+                         &status);
+        uspoof_setRestrictionLevel(sc, USPOOF_MODERATELY_RESTRICTIVE);
+        if (U_FAILURE(status)) throw std::runtime_error("ICU spoof checker unavailable");
+        return sc;
+    }();
+    return checker;
+}
+
+// Why a code point may not stand in a name, or null when it may.
+const char* refusedCharacter(UChar32 c) {
+    switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+        case U_SURROGATE:
+            return "the display name contains a control or invisible character";
+        case U_UNASSIGNED:
+            return "the display name contains a character Unicode has not assigned";
+        case U_PRIVATE_USE_CHAR:
+            return "the display name contains a private-use character";
+        default:
+            break;
+    }
+    // Variation selectors, Hangul fillers, soft hyphens, tag characters and the like draw
+    // nothing (or nearly) and only make look-alikes.
+    if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
+        u_hasBinaryProperty(c, UCHAR_VARIATION_SELECTOR))
+        return "the display name contains a control or invisible character";
+    return nullptr;
+}
+
+}  // namespace
+
 DisplayNameCheck checkDisplayName(std::string_view raw) {
     DisplayNameCheck r;
     std::vector<char32_t> cps;
@@ -93,28 +107,69 @@ DisplayNameCheck checkDisplayName(std::string_view raw) {
         r.problem = "the display name is not valid UTF-8";
         return r;
     }
-    std::size_t begin = 0;
-    std::size_t end = cps.size();
-    while (begin < end && isSpace(cps[begin])) ++begin;
-    while (end > begin && isSpace(cps[end - 1])) --end;
-    std::size_t count = end - begin;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(raw.data(), static_cast<std::int32_t>(raw.size())));
+    icu::UnicodeString name = nfc->normalize(text, status);
+    if (U_FAILURE(status)) {
+        r.problem = "the display name could not be read";
+        return r;
+    }
+    // Trim white space at both ends.
+    std::int32_t begin = 0, end = name.length();
+    while (begin < end && u_isUWhiteSpace(name.char32At(begin))) begin = name.moveIndex32(begin, 1);
+    while (end > begin && u_isUWhiteSpace(name.char32At(name.moveIndex32(end, -1))))
+        end = name.moveIndex32(end, -1);
+    name = icu::UnicodeString(name, begin, end - begin);
+    auto count = static_cast<std::size_t>(name.countChar32());
     if (count < kDisplayNameMin || count > kDisplayNameMax) {
         r.problem = "the display name must have 3 to 25 characters after trimming (it has " +
                     std::to_string(count) + ")";
         return r;
     }
-    for (std::size_t i = begin; i < end; ++i) {
-        if (isForbiddenInName(cps[i])) {
-            r.problem = "the display name contains a control or invisible character";
+    bool letterOrDigit = false;
+    for (std::int32_t i = 0; i < name.length(); i = name.moveIndex32(i, 1)) {
+        UChar32 c = name.char32At(i);
+        if (const char* why = refusedCharacter(c)) {
+            r.problem = why;
             return r;
         }
+        letterOrDigit = letterOrDigit || u_isalpha(c) || u_isdigit(c);
     }
-    for (std::size_t i = begin; i < end; ++i) {
-        encode(cps[i], r.name);
-        char32_t k = cps[i];
-        if (k >= 'A' && k <= 'Z') k = k - 'A' + 'a';
-        encode(k, r.key);
+    if (!letterOrDigit) {
+        r.problem = "the display name needs at least one letter or digit";
+        return r;
     }
+    std::int32_t failed = uspoof_check2UnicodeString(spoofChecker(), name, nullptr, &status);
+    if (U_FAILURE(status)) {
+        r.problem = "the display name could not be checked";
+        return r;
+    }
+    if (failed & USPOOF_RESTRICTION_LEVEL) {
+        r.problem = "the display name mixes scripts (for example Latin with Cyrillic)";
+        return r;
+    }
+    if (failed & USPOOF_MIXED_NUMBERS) {
+        r.problem = "the display name mixes digits of different scripts";
+        return r;
+    }
+    if (failed) {
+        r.problem = "the display name repeats an invisible combining mark";
+        return r;
+    }
+    // Names are told apart the way people see them: case folded, then reduced to the skeleton
+    // that look-alike characters share.
+    icu::UnicodeString folded(name);
+    folded.foldCase();
+    icu::UnicodeString skeleton;
+    uspoof_getSkeletonUnicodeString(spoofChecker(), 0, folded, skeleton, &status);
+    if (U_FAILURE(status)) {
+        r.problem = "the display name could not be checked";
+        return r;
+    }
+    name.toUTF8String(r.name);
+    skeleton.toUTF8String(r.key);
     r.ok = true;
     return r;
 }

@@ -14,16 +14,18 @@ std::optional<std::size_t> utf8Length(std::string_view text);
 /// The outcome of checking a display name.
 struct DisplayNameCheck {
     bool ok = false;
-    std::string name;     // the trimmed name when ok
-    std::string key;      // the uniqueness key: the name with ASCII letters lower-cased
+    std::string name;     // the name when ok: NFC, trimmed
+    std::string key;      // the uniqueness key: the confusable skeleton of the case-folded name
     std::string problem;  // why it was refused, for the error message
 };
 
 inline constexpr std::size_t kDisplayNameMin = 3;
 inline constexpr std::size_t kDisplayNameMax = 25;
 
-/// Trims white space at both ends, then requires 3 to 25 characters (code points), no control
-/// characters and no invisible direction or zero-width marks (they make look-alike names).
+/// Normalises to NFC and trims white space at both ends, then requires 3 to 25 characters (code
+/// points); no control, format, unassigned, private-use or default-ignorable characters
+/// (variation selectors, Hangul fillers, tags...); a letter or digit; and one script, or the
+/// mixes Unicode's "moderately restrictive" level allows (UTS #39), with common punctuation.
 DisplayNameCheck checkDisplayName(std::string_view raw);
 
 /// True for [A-Za-z0-9] plus the characters in `extra`, with a length in [minLen, maxLen].

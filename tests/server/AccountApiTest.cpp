@@ -82,7 +82,8 @@ TEST(Sessions, EveryPlayerCallNeedsALiveSession) {
         EXPECT_EQ(none.status, 401) << path;
         EXPECT_EQ(none.code(), "missing_session") << path;
         // One character changed (never to itself: a ticket may already start with 'A').
-        Reply forged = srv.send(method, path, "{}", (a.ticket[0] == 'A' ? "B" : "A") + a.ticket.substr(1));
+        Reply forged =
+            srv.send(method, path, "{}", (a.ticket[0] == 'A' ? "B" : "A") + a.ticket.substr(1));
         EXPECT_EQ(forged.code(), "invalid_session") << path;
     }
     EXPECT_EQ(srv.get("/v1/account", a.ticket).status, 200);
@@ -141,6 +142,23 @@ TEST(DisplayName, AppliesTheRulesOverHttp) {
     EXPECT_EQ(set(b.ticket, "Ñandú Ñandú Ñandú Ñandú Ñ").status, 200) << "25 characters, 30 bytes";
     EXPECT_FALSE(
         srv.get("/v1/account", b.ticket).body["titleDisplayName"].get<std::string>().empty());
+}
+
+TEST(DisplayName, StoredInNfcAndLookAlikesCountAsTaken) {
+    TestServer srv;
+    auto a = srv.newPlayer();
+    auto b = srv.newPlayer();
+    auto set = [&](const std::string& ticket, const std::string& name) {
+        return srv.post("/v1/account/display-name", {{"displayName", name}}, ticket);
+    };
+    Reply nfd = set(a.ticket, "Jose\u0301");
+    ASSERT_EQ(nfd.status, 200) << nfd.text;
+    EXPECT_EQ(nfd.body["displayName"], "Jos\u00E9");
+    EXPECT_EQ(set(b.ticket, "JOS\u00C9").code(), "display_name_taken");
+    EXPECT_EQ(set(b.ticket, "\u0410na").code(), "invalid_display_name") << "Cyrillic A in Latin";
+    ASSERT_EQ(set(a.ticket, "Aoa").status, 200);
+    EXPECT_EQ(set(b.ticket, "\u0410\u043E\u0430").code(), "display_name_taken")
+        << "an all-Cyrillic look-alike";
 }
 
 class GoogleTest : public ::testing::Test {

@@ -58,7 +58,64 @@ TEST(DisplayNameRules, TrimsCountsCharactersAndRefusesControls) {
             EXPECT_FALSE(r.problem.empty());
         }
     }
-    EXPECT_EQ(checkDisplayName("MiXeD Ñame").key, "mixed Ñame");
+}
+
+// What Unicode says about names: normalised, no invisible or unassigned characters, one script
+// (or an allowed mix), and look-alikes merged into one uniqueness key.
+TEST(DisplayNameRules, FollowUnicodeOnInvisiblesScriptsAndLookAlikes) {
+    struct Case {
+        const char* what;
+        std::string raw;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"word joiner U+2060", "Ana\u2060x", false},
+        {"Mongolian vowel separator U+180E", "Ana\u180Ex", false},
+        {"Arabic letter mark U+061C", "Ana\u061Cx", false},
+        {"soft hyphen", "An\u00ADa", false},
+        {"tag character", "Ana\U000E0041", false},
+        {"variation selector", "Ana\uFE0F", false},
+        {"variation selector supplement", "Ana\U000E0100", false},
+        {"Hangul fillers only", "\u3164\u3164\u3164", false},
+        {"a Hangul filler inside", "Ana\u3164b", false},
+        {"halfwidth Hangul filler", "Ana\uFFA0b", false},
+        {"combining marks only", "\u0301\u0301\u0301", false},
+        {"punctuation only", "!!!", false},
+        {"left-to-right isolate U+2066", "Ana\u2066x", false},
+        {"right-to-left isolate U+2067", "Ana\u2067x", false},
+        {"first strong isolate U+2068", "Ana\u2068x", false},
+        {"pop directional isolate U+2069", "Ana\u2069x", false},
+        {"private use", "Ana\uE000", false},
+        {"unassigned", "Ana\u0378", false},
+        {"Cyrillic A among Latin", "\u0410na", false},
+        {"digits of two systems", "Ana1\u0661", false},
+        {"line separator", "Ana\u2028b", false},
+        {"all Cyrillic", "\u0410\u043D\u0430", true},
+        {"Latin with Han", "Tokyo\u6771\u4EAC", true},
+        {"Japanese mix", "\u3072\u3089\u30AB\u30BF\u6F22", true},
+        {"Latin with digits and punctuation", "Ana_2 (x)!", true},
+        {"accents", "Jos\u00E9 Pe\u00F1a", true},
+        {"decomposed accent", "Jose\u0301", true},
+    };
+    for (const auto& c : cases) {
+        auto r = checkDisplayName(c.raw);
+        EXPECT_EQ(r.ok, c.ok) << c.what << ": " << r.problem;
+        if (!c.ok) {
+            EXPECT_FALSE(r.problem.empty()) << c.what;
+        }
+    }
+    // Stored in NFC; the decomposed and composed spellings are one name.
+    EXPECT_EQ(checkDisplayName("Jose\u0301").name, "Jos\u00E9");
+    auto key = [](const std::string& n) {
+        auto r = checkDisplayName(n);
+        EXPECT_TRUE(r.ok) << n << ": " << r.problem;
+        return r.key;
+    };
+    EXPECT_EQ(key("Jose\u0301"), key("JOS\u00C9"));
+    EXPECT_EQ(key("MiXeD"), key("mixed"));
+    EXPECT_EQ(key("\u0410\u043E\u0430"), key("Aoa")) << "all-Cyrillic look-alike of a Latin name";
+    EXPECT_EQ(key("Sam"), key("Sarn"));
+    EXPECT_NE(key("Ana"), key("Ann"));
 }
 
 TEST(Crypto, KnownHmacAndBase64RoundTrips) {
