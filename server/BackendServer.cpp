@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "server/AccessLog.h"
 #include "server/ApiError.h"
 #include "server/AuthCodes.h"
 #include "server/ClientAddress.h"
@@ -15,6 +16,8 @@
 #include "server/DailyRenewal.h"
 #include "server/HttpServer.h"
 #include "server/JsonInput.h"
+#include "server/MeteredStorage.h"
+#include "server/Metrics.h"
 #include "server/RateLimiter.h"
 #include "server/ServerFunctions.h"
 #include "server/TextRules.h"
@@ -32,7 +35,7 @@ const char* serverVersion() {
 namespace {
 
 enum class Access { Public, Session, OptionalSession };
-enum class Budget { General, Login };
+enum class Budget { General, Login, BugReport };
 
 constexpr const char* kJson = "application/json; charset=utf-8";
 constexpr std::size_t kMaxLeaderboardRows = 100;
@@ -72,6 +75,8 @@ struct BackendServer::Impl {
     RateLimiter limiter;
     std::vector<AddressBlock> trustedProxies;
     std::atomic<std::int64_t> lastPurgeMs{0};
+    std::atomic<std::int64_t> lastReportPurgeMs{0};
+    std::shared_ptr<Metrics> metrics;  // with "metrics": true
     using Route = std::function<void(const HttpRequest&, HttpResponse&)>;
     std::map<std::pair<std::string, std::string>, Route> routeTable;  // (method, path)
     std::unique_ptr<HttpServer> http;  // made last: its handler reaches everything above
@@ -104,6 +109,10 @@ struct BackendServer::Impl {
                                                                      : "info";
                 std::cerr << "lapida-server " << tag << ": " << line << '\n';
             };
+        }
+        if (options.settings.metrics) {
+            metrics = std::make_shared<Metrics>();
+            storage = meteredStorage(storage, metrics);
         }
         configure();
         routes();
@@ -145,14 +154,19 @@ struct BackendServer::Impl {
             },
             errorBody, connectionKey);
         if (s.accessLog) {
-            // Path only: query strings, headers and bodies may carry secrets and never reach the
+            // Route only: query strings, headers and bodies may carry secrets and never reach the
             // log.
             http->onCompleted([this](const CompletedRequest& r) {
-                log(ServerLogLevel::Info, r.method + " " +
-                                              (r.route.empty() ? std::string("-") : r.route) + " " +
-                                              std::to_string(r.status) + " client=" + r.peer);
+                if (!options.settings.accessLogJson) {
+                    log(ServerLogLevel::Info, accessLogText(r));
+                } else if (options.accessLog) {
+                    options.accessLog(accessLogJson(r, options.clockMs()));
+                } else {
+                    log(ServerLogLevel::Info, accessLogJson(r, options.clockMs()));
+                }
             });
         }
+        if (metrics) http->onCompleted([m = metrics](const CompletedRequest& r) { m->requestDone(r); });
     }
 
     // Every request: find its route (by method and path), answer 404 when there is none.
@@ -194,12 +208,32 @@ struct BackendServer::Impl {
         }
     }
 
+    // Retention of bug reports, at most once a minute: by age, then by count.
+    void maybePurgeReports(std::int64_t now) {
+        auto last = lastReportPurgeMs.load();
+        if (now - last < 60'000 || !lastReportPurgeMs.compare_exchange_strong(last, now)) return;
+        const auto& b = options.settings.bugReports;
+        std::int64_t before = b.retentionDays > 0 ? now - std::int64_t{b.retentionDays} * 86'400'000 : 0;
+        std::size_t keep = b.maxStored > 0 ? b.maxStored : std::size_t{1} << 62;
+        try {
+            std::size_t n = storage->purgeBugReports(before, keep);
+            if (n > 0)
+                log(ServerLogLevel::Info, "retention: " + std::to_string(n) + " old bug reports deleted");
+        } catch (const StorageError& e) {
+            log(ServerLogLevel::Warning, std::string("purging old bug reports failed: ") + e.what());
+        }
+    }
+
     void checkRate(const HttpRequest& req, Budget budget, std::int64_t now) {
         const auto& r = options.settings.rateLimit;
         if (!r.enabled) return;
+        const auto& b = options.settings.bugReports;
         int wait = budget == Budget::Login
                        ? limiter.take(budgetKey(req.remote_addr), "login",
                                       RateRule{r.loginsPerMinute / 60.0, r.loginBurst}, now)
+                   : budget == Budget::BugReport
+                       ? limiter.take(budgetKey(req.remote_addr), "bug-report",
+                                      RateRule{b.postsPerMinute / 60.0, b.burst}, now)
                        : limiter.take(budgetKey(req.remote_addr), "call",
                                       RateRule{r.requestsPerSecond, r.burst}, now);
         if (wait > 0) {
@@ -549,7 +583,7 @@ struct BackendServer::Impl {
         contentRoute("/v1/content/tuning-table", "tuning-table.json");
         contentRoute("/v1/content/language", "language.json");
 
-        post("/v1/bug-reports", Access::OptionalSession, Budget::General, [this](Call& c) -> Json {
+        post("/v1/bug-reports", Access::OptionalSession, Budget::BugReport, [this](Call& c) -> Json {
             const auto& st = options.settings;
             auto it = c.body.find("Logs");
             if (it == c.body.end() || !it->is_array())
@@ -574,8 +608,24 @@ struct BackendServer::Impl {
                 r.date = requireString(rec, "Date", 0, 64);
                 reports.push_back(std::move(r));
             }
-            return {{"stored", storage->storeBugReports(reports, c.playerId, c.nowMs)}};
+            std::size_t stored = storage->storeBugReports(reports, c.playerId, c.nowMs);
+            maybePurgeReports(c.nowMs);
+            return {{"stored", stored}};
         });
+
+        if (metrics) {
+            routeTable[{"GET", "/metrics"}] = [this](const HttpRequest& req, HttpResponse& res) {
+                try {
+                    checkRate(req, Budget::General, options.clockMs());
+                } catch (const ApiError& e) {
+                    writeError(res, e.status, e.code, e.what());
+                    res.set_header("Retry-After", std::to_string(e.retryAfterSeconds));
+                    return;
+                }
+                res.status = 200;
+                res.set_content(metrics->render(http->openConnections()), Metrics::kContentType);
+            };
+        }
 
         if (options.settings.devSignIn) {
             post("/v1/dev/sign-in", Access::Public, Budget::Login, [this](Call& c) -> Json {

@@ -25,6 +25,8 @@ struct ServerOptions {
     std::filesystem::path contentDir;  // holds tuning-table.json and language.json
     std::function<std::int64_t()> clockMs;  // ms since the epoch; empty means the system clock
     ServerLogSink log;                      // empty means standard error
+    /// Where JSON access lines go ("accessLog": "json"), one whole line each; empty means `log`.
+    std::function<void(const std::string&)> accessLog;
 };
 
 class BackendServer {

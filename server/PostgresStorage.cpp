@@ -594,6 +594,39 @@ std::size_t PostgresStorage::bugReportCount() {
     return static_cast<std::size_t>(c->exec("SELECT COUNT(*) FROM bug_reports").i64(0, 0));
 }
 
+std::vector<StoredBugReport> PostgresStorage::listBugReports(
+    std::int64_t sinceMs, const std::optional<std::string>& version) {
+    Lease c(*this);
+    Result q = c->exec(
+        "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date "
+        "FROM bug_reports WHERE received_at >= $1 AND ($2::text IS NULL OR version = $2) "
+        "ORDER BY id",
+        {num(sinceMs), version});
+    std::vector<StoredBugReport> out;
+    out.reserve(static_cast<std::size_t>(q.rows()));
+    for (int i = 0; i < q.rows(); ++i) {
+        out.push_back({q.i64(i, 0), q.optText(i, 1),
+                       {q.text(i, 2), q.text(i, 3), q.text(i, 4), q.text(i, 5), q.text(i, 6),
+                        q.text(i, 7)}});
+    }
+    return out;
+}
+
+std::size_t PostgresStorage::purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) {
+    Lease c(*this);
+    Tx tx(*c);
+    auto deleted = static_cast<std::size_t>(
+        c->exec("DELETE FROM bug_reports WHERE received_at < $1", {num(beforeMs)}).affected());
+    // Ids grow with arrival, so the oldest rows are the lowest ids.
+    deleted += static_cast<std::size_t>(
+        c->exec("DELETE FROM bug_reports WHERE id <= (SELECT id FROM bug_reports ORDER BY id DESC "
+                "LIMIT 1 OFFSET $1)",
+                {num(static_cast<std::int64_t>(maxRows))})
+            .affected());
+    tx.commit();
+    return deleted;
+}
+
 void PostgresStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
     Lease c(*this);
     Tx tx(*c);

@@ -54,6 +54,9 @@ class PostgresStorage final : public Storage {
                                 const std::optional<std::string>& playerId,
                                 std::int64_t nowMs) override;
     std::size_t bugReportCount() override;
+    std::vector<StoredBugReport> listBugReports(std::int64_t sinceMs,
+                                                const std::optional<std::string>& version) override;
+    std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) override;
     void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override;
 
     struct Connection;

@@ -75,6 +75,8 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
                    "maxConnectionsPerClient",
                    "trustedProxies",
                    "accessLog",
+                   "metrics",
+                   "bugReports",
                    "maxBodyBytes",
                    "maxUserDataKeys",
                    "maxUserDataKeysPerUpdate",
@@ -109,7 +111,28 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
         if (!AddressBlock::parse(p))
             throw ConfigError(where + ": 'trustedProxies': not an address or block: " + p);
     }
-    read(j, "accessLog", s.accessLog, where);
+    if (auto it = j.find("accessLog"); it != j.end()) {
+        if (it->is_boolean()) {
+            s.accessLog = it->get<bool>();
+        } else if (it->is_string() && (*it == "text" || *it == "json")) {
+            s.accessLog = true;
+            s.accessLogJson = *it == "json";
+        } else {
+            throw ConfigError(where + ": 'accessLog' must be true, false, \"text\" or \"json\"");
+        }
+    }
+    read(j, "metrics", s.metrics, where);
+    if (auto it = j.find("bugReports"); it != j.end()) {
+        if (!it->is_object()) throw ConfigError(where + ": 'bugReports' must be an object");
+        std::string bw = where + ": bugReports";
+        refuseUnknown(*it, {"postsPerMinute", "burst", "retentionDays", "maxStored"}, bw);
+        readNumber(*it, "postsPerMinute", s.bugReports.postsPerMinute, bw);
+        readNumber(*it, "burst", s.bugReports.burst, bw);
+        read(*it, "retentionDays", s.bugReports.retentionDays, bw);
+        read(*it, "maxStored", s.bugReports.maxStored, bw);
+        if (s.bugReports.retentionDays < 0 || s.bugReports.retentionDays > 36500)
+            throw ConfigError(bw + ": 'retentionDays' must be 0 to 36500");
+    }
     read(j, "maxBodyBytes", s.maxBodyBytes, where);
     read(j, "maxUserDataKeys", s.maxUserDataKeys, where);
     read(j, "maxUserDataKeysPerUpdate", s.maxUserDataKeysPerUpdate, where);

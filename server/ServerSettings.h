@@ -21,6 +21,15 @@ struct RateLimitSettings {
     double loginBurst = 6;
 };
 
+// What the bug-report collector keeps: each client's posts are rate-limited on their own budget,
+// and old or surplus reports are deleted (checked at most once a minute).
+struct BugReportSettings {
+    double postsPerMinute = 30;  // per client
+    double burst = 10;
+    int retentionDays = 90;         // 0: kept whatever their age
+    std::size_t maxStored = 100'000;  // 0: no cap on the rows kept
+};
+
 struct ServerSettings {
     std::string titleId = "LAPIDA";  // the audience every server auth code must carry
     bool devSignIn = false;          // POST /v1/dev/sign-in for the Google stand-in
@@ -40,6 +49,9 @@ struct ServerSettings {
     std::size_t maxConnectionsPerClient = 256;  // per client address (IPv6: per /64)
     std::vector<std::string> trustedProxies;    // addresses or blocks whose X-Forwarded-For counts
     bool accessLog = true;  // one line per request: method, route, status, client address
+    bool accessLogJson = false;  // config "accessLog": "json": JSON lines with time and duration
+    bool metrics = false;        // GET /metrics (Prometheus text format) on the main port
+    BugReportSettings bugReports;
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxUserDataKeys = 64;  // keys a player may hold
     std::size_t maxUserDataKeysPerUpdate = 32;

@@ -852,6 +852,37 @@ std::size_t SqliteStorage::bugReportCount() {
     return st.step() ? static_cast<std::size_t>(st.i64(0)) : 0;
 }
 
+std::vector<StoredBugReport> SqliteStorage::listBugReports(std::int64_t sinceMs,
+                                                           const std::optional<std::string>& version) {
+    Lease c(*this);
+    Stmt st(*c,
+            "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date "
+            "FROM bug_reports WHERE received_at >= ?1 AND (?2 IS NULL OR version = ?2) ORDER BY id");
+    st.bind(1, sinceMs).bind(2, version);
+    std::vector<StoredBugReport> out;
+    while (st.step()) {
+        out.push_back({st.i64(0), st.optText(1),
+                       {st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7)}});
+    }
+    return out;
+}
+
+std::size_t SqliteStorage::purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) {
+    Lease c(*this);
+    Tx tx(*c, true);
+    Stmt old(*c, "DELETE FROM bug_reports WHERE received_at < ?1");
+    old.bind(1, beforeMs).run();
+    auto deleted = static_cast<std::size_t>(sqlite3_changes(c->db));
+    // Ids grow with arrival, so the oldest rows are the lowest ids.
+    Stmt over(*c,
+              "DELETE FROM bug_reports WHERE id <= (SELECT id FROM bug_reports ORDER BY id DESC "
+              "LIMIT 1 OFFSET ?1)");
+    over.bind(1, static_cast<std::int64_t>(maxRows)).run();
+    deleted += static_cast<std::size_t>(sqlite3_changes(c->db));
+    tx.commit();
+    return deleted;
+}
+
 void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
     WriteLease c(*this);
     Tx tx(*c, true);

@@ -104,6 +104,13 @@ struct BugReportRecord {
     std::string version, userId, type, message, stackTrace, date;
 };
 
+/// A stored bug report as the operator reads it back.
+struct StoredBugReport {
+    std::int64_t receivedAtMs = 0;
+    std::optional<std::string> playerId;
+    BugReportRecord record;
+};
+
 /// A player made in bulk (benchmarks and imports); statistics and user data optional.
 struct SeedPlayer {
     std::string id;
@@ -188,6 +195,12 @@ class Storage {
                                         const std::optional<std::string>& playerId,
                                         std::int64_t nowMs) = 0;
     virtual std::size_t bugReportCount() = 0;
+    /// Reports received at or after `sinceMs` (only of `version` when given), oldest first.
+    virtual std::vector<StoredBugReport> listBugReports(std::int64_t sinceMs,
+                                                        const std::optional<std::string>& version) = 0;
+    /// Retention: deletes the reports received before `beforeMs`, then the oldest beyond
+    /// `maxRows`. Answers how many were deleted.
+    virtual std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) = 0;
 
     /// Inserts players in one transaction (benchmarks, imports).
     virtual void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) = 0;

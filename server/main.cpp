@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "server/BackendServer.h"
+#include "server/Reports.h"
 #include "server/ServerSettings.h"
 #include "server/Storage.h"
 
@@ -59,7 +60,15 @@ int main(int argc, char** argv) {
     app.add_option("--content", content, "folder holding tuning-table.json and language.json")
         ->capture_default_str();
     app.add_option("--config", config, "JSON settings file (see docs/backend-api.md)");
+    // lapida-server reports --db URL [--since DATE] [--version V] [--json]
+    ReportsQuery reportsQuery;
+    CLI::App* reports = app.add_subcommand("reports", "the stored bug reports, grouped by fault");
+    reports->add_option("--db", reportsQuery.db, "sqlite:PATH or postgresql://...")->required();
+    reports->add_option("--since", reportsQuery.since, "only reports received from this UTC date on");
+    reports->add_option("--version", reportsQuery.version, "only reports of this game version");
+    reports->add_flag("--json", reportsQuery.json, "a JSON array, one object per group");
     CLI11_PARSE(app, argc, argv);
+    if (*reports) return runReportsCommand(reportsQuery, std::cout, std::cerr);
 
     std::string host;
     int port = 0;
@@ -88,6 +97,12 @@ int main(int argc, char** argv) {
         resolveAuthCodeKey(options.settings, defaultKeyFile);
         options.contentDir = content;
         options.log = logLine;
+        // JSON access lines go to standard output whole, apart from the diagnostics.
+        options.accessLog = [](const std::string& line) {
+            static std::mutex m;
+            std::lock_guard lock(m);
+            std::cout << line << std::endl;
+        };
         bool devSignIn = options.settings.devSignIn;
 
         BackendServer server(openStorage(db), std::move(options));

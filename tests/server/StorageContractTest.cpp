@@ -212,5 +212,31 @@ TEST_P(StorageTest, RecordsKeepTheBetterPointsWithTheirTime) {
     EXPECT_EQ(stats[1].value, 30);
 }
 
+TEST_P(StorageTest, BugReportsAreListedByDateAndVersionAndKeptWithinTheirLimits) {
+    auto s = open();
+    auto report = [](std::string version, std::string message) {
+        return BugReportRecord{std::move(version), "Ana", "Error", std::move(message), "", "05/01/2025 9:03:07"};
+    };
+    s->storeBugReports({report("0.1.0", "a"), report("0.1.0", "b")}, std::nullopt, 1000);
+    s->storeBugReports({report("0.2.0", "c")}, std::string("P1"), 2000);
+    s->storeBugReports({report("0.2.0", "d"), report("0.2.0", "e")}, std::nullopt, 3000);
+
+    auto all = s->listBugReports(0, std::nullopt);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all.front().record.message, "a");  // oldest first
+    EXPECT_EQ(all[2].playerId, std::optional<std::string>("P1"));
+    EXPECT_EQ(all[2].receivedAtMs, 2000);
+    EXPECT_EQ(s->listBugReports(2000, std::nullopt).size(), 3u);
+    EXPECT_EQ(s->listBugReports(0, std::string("0.1.0")).size(), 2u);
+    EXPECT_EQ(s->listBugReports(2500, std::string("0.2.0")).size(), 2u);
+
+    EXPECT_EQ(s->purgeBugReports(1500, 100), 2u);  // by age
+    EXPECT_EQ(s->purgeBugReports(0, 2), 1u);       // then the oldest beyond the cap
+    auto left = s->listBugReports(0, std::nullopt);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].record.message, "d");
+    EXPECT_EQ(s->purgeBugReports(0, 2), 0u);
+}
+
 }  // namespace
 }  // namespace lapida::server
