@@ -7,6 +7,7 @@
 #include "content/StartupScene.h"
 
 #include "ads/AdsController.h"
+#include "content/AdsStart.h"
 #include "content/Bootstrap.h"
 #include "content/BugReporterStart.h"
 #include "content/TuningTableStart.h"
@@ -35,6 +36,7 @@ constexpr double kEsperaMaxima = 6;         // seconds before a slow start offer
 void buildStartupScene(Engine& e) {
     if (!e.findObjectOfType<DatosJugador>(true)) createProfile(e, std::nullopt);
     createBugReporter(e);
+    if (!AdsController::Instance) createAdsController(e);
     if (!ObtencionDatosTienda::Instance) createTuningTableFetcher(e);
     // The profile saves and loads the ads controller's counter with its user data.
     DatosJugador::adsSeenHook = []() -> int* {
