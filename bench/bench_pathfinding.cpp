@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
 #include <new>
 #include <random>
 #include <string>
@@ -183,14 +185,30 @@ void rawJumpPoint(benchmark::State& state, const BenchMap* map) {
     reportAllocations(state, before);
 }
 
-// Today's search (scanning jump points) against the new one on the same queries, interleaved in
-// batches so both see the same machine: speedup = baseline time / new time.
+// Today's search (scanning jump points) against the new one on the same queries: each iteration
+// runs the whole list (8192 random pairs) through the new search, then through the baseline, so
+// both see the same machine and each its own warm cache: speedup = baseline time / new time.
+// Built once per map: the table takes a while, and google benchmark calls a function more than
+// once while it settles the iteration count.
+struct PairWorkload {
+    Workload w;
+    double precomputeSeconds = 0;
+};
+const PairWorkload& pairWorkload(const BenchMap* map) {
+    static std::map<const BenchMap*, std::unique_ptr<PairWorkload>> cache;
+    auto& slot = cache[map];
+    if (!slot) {
+        slot = std::make_unique<PairWorkload>(PairWorkload{makeWorkload(*map, 1, true), 0});
+        slot->precomputeSeconds = slot->w.graph.jumpTable().buildSeconds();
+    }
+    return *slot;
+}
+
 void singlePair(benchmark::State& state, const BenchMap* map) {
-    const Workload w = makeWorkload(*map, 1, true);
-    const auto t0 = std::chrono::steady_clock::now();
+    const PairWorkload& pw = pairWorkload(map);
+    const Workload& w = pw.w;
     const JumpTable& table = w.graph.jumpTable();
-    const double precompute =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double precompute = pw.precomputeSeconds;
     std::vector<NodeCoord> starts, goals;
     for (std::size_t k = 0; k < w.from.size(); ++k) {
         starts.push_back(w.graph.nodeAt(w.from[k]));
@@ -199,37 +217,34 @@ void singlePair(benchmark::State& state, const BenchMap* map) {
     PathSearch baseline, search;
     std::vector<NodeCoord> corners;
     corners.reserve(256);
-    constexpr std::size_t kBatch = 64;
+    const std::size_t count = starts.size();
     double newTime = 0, baseTime = 0, check = 0, newWork = 0, baseWork = 0;
-    std::size_t i = 0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        const std::size_t from = i;
         const auto a = Clock::now();
-        for (std::size_t b = 0; b < kBatch; ++b, ++i)
-            check += search.jumpPointPlus(w.graph, starts[i], goals[i], corners),
-                newWork += static_cast<double>(search.lastWork());
+        for (std::size_t i = 0; i < count; ++i) {
+            check += search.jumpPointPlus(w.graph, starts[i], goals[i], corners);
+            newWork += static_cast<double>(search.lastWork());
+        }
         const auto m = Clock::now();
-        i = from;
-        for (std::size_t b = 0; b < kBatch; ++b, ++i)
-            check -= baseline.jumpPoint(w.graph, starts[i], goals[i], corners),
-                baseWork += static_cast<double>(baseline.lastWork());
+        for (std::size_t i = 0; i < count; ++i) {
+            check -= baseline.jumpPoint(w.graph, starts[i], goals[i], corners);
+            baseWork += static_cast<double>(baseline.lastWork());
+        }
         const auto e = Clock::now();
-        if (i + kBatch > starts.size()) i = 0;
         const double dn = std::chrono::duration<double>(m - a).count();
         newTime += dn;
         baseTime += std::chrono::duration<double>(e - m).count();
         state.SetIterationTime(dn);
     }
     if (std::abs(check) > 1e-6) state.SkipWithError("the two searches disagree on a length");
-    state.SetItemsProcessed(state.iterations() * kBatch);
+    const double queries = static_cast<double>(state.iterations()) * static_cast<double>(count);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
     state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
-    state.counters["baselineNsPerQuery"] =
-        baseTime * 1e9 /
-        static_cast<double>(std::max<std::int64_t>(1, state.iterations()) * kBatch);
+    state.counters["newNsPerQuery"] = queries > 0 ? newTime * 1e9 / queries : 0;
+    state.counters["baselineNsPerQuery"] = queries > 0 ? baseTime * 1e9 / queries : 0;
     state.counters["workRatio"] = newWork > 0 ? baseWork / newWork : 0;
-    state.counters["nodesPerQuery"] =
-        newWork / static_cast<double>(std::max<std::int64_t>(1, state.iterations()) * kBatch);
+    state.counters["nodesPerQuery"] = queries > 0 ? newWork / queries : 0;
     state.counters["precomputeMs"] = precompute * 1e3;
     state.counters["tableKB"] = static_cast<double>(table.bytes()) / 1024.0;
 }

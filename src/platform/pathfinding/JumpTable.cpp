@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <type_traits>
 
 #include "platform/pathfinding/GridGraph.h"
 
@@ -28,7 +29,70 @@ JumpTable::JumpTable(const GridGraph& graph, int threads) {
     const auto t0 = std::chrono::steady_clock::now();
     buildJumps(graph);
     buildBounds(graph, std::max(1, threads));
+    const std::size_t cells = static_cast<std::size_t>(graph.cellCount());
+    // Walkable nodes only, in padded order: the table stays small enough to sit in a core's
+    // cache next to the search's own records.
+    compact_.assign(cells, -1);
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < cells; ++i)
+        if (graph.cells()[i]) compact_[i] = count++;
+    auto fill = [&](auto& out) {
+        using CellT = typename std::remove_reference_t<decltype(out)>::value_type;
+        using T = decltype(CellT{}.bounds[0].minX);
+        out.resize(static_cast<std::size_t>(count));
+        const std::uint8_t* c = graph.cells();
+        const int st = graph.stride();
+        const std::int32_t off[4] = {1, -1, st, -st};
+        // Arriving straight in k, a side that is open beside this node but closed beside the
+        // one before forces a turn there: the straight side move and the diagonal towards it.
+        constexpr int kSide[4][2][2] = {
+            {{2, 4}, {3, 5}}, {{2, 6}, {3, 7}}, {{0, 4}, {1, 6}}, {{0, 5}, {1, 7}}};
+        for (std::size_t i = 0; i < cells; ++i) {
+            if (compact_[i] < 0) continue;
+            CellT& cell = out[static_cast<std::size_t>(compact_[i])];
+            const std::int32_t n = static_cast<std::int32_t>(i);
+            cell.x = static_cast<std::int16_t>(n % st);
+            cell.y = static_cast<std::int16_t>(n / st);
+            for (int k = 0; k < 4; ++k) {
+                std::uint8_t f = 0;
+                {
+                    for (const auto& side : kSide[k]) {
+                        const std::int32_t so = off[side[0]], back = n - off[k];
+                        if (c[n + so] && !c[back + so])
+                            f |= static_cast<std::uint8_t>((1u << side[0]) | (1u << side[1]));
+                    }
+                }
+                cell.forced[k] = f;
+            }
+            for (int k = 0; k < 8; ++k) {
+                cell.jump[k] = jump_[i * 8 + k];
+                const Box<std::int16_t>& b = bounds_[i * 8 + k];
+                if (b.minX > b.maxX)  // empty: no coordinate passes
+                    cell.bounds[k] = {std::numeric_limits<T>::max(), std::numeric_limits<T>::min(),
+                                      std::numeric_limits<T>::max(), std::numeric_limits<T>::min()};
+                else
+                    cell.bounds[k] = {static_cast<T>(b.minX), static_cast<T>(b.maxX),
+                                      static_cast<T>(b.minY), static_cast<T>(b.maxY)};
+            }
+        }
+    };
+    // Goals are inner nodes, so padded coordinates below 255 never meet a byte's empty box.
+    if (graph.stride() <= 255 && graph.height() + 2 <= 255)
+        fill(narrow_);
+    else
+        fill(wide_);
+    jump_ = {};
+    bounds_ = {};
     buildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+JumpTable::Box<std::int16_t> JumpTable::bounds(std::int32_t index, int k) const {
+    if (narrow()) {
+        const Box<std::uint8_t>& b = narrow_[compact_[index]].bounds[k];
+        if (b.minX > b.maxX) return {1, 0, 1, 0};
+        return {b.minX, b.maxX, b.minY, b.maxY};
+    }
+    return wide_[compact_[index]].bounds[k];
 }
 
 void JumpTable::buildJumps(const GridGraph& graph) {
@@ -82,7 +146,7 @@ void JumpTable::buildJumps(const GridGraph& graph) {
 
 void JumpTable::buildBounds(const GridGraph& graph, int threads) {
     const std::size_t cells = static_cast<std::size_t>(graph.cellCount());
-    constexpr Box kEmpty{
+    constexpr Box<std::int16_t> kEmpty{
         std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::int16_t>::min(),
         std::numeric_limits<std::int16_t>::max(), std::numeric_limits<std::int16_t>::min()};
     bounds_.assign(cells * 8, kEmpty);
@@ -118,7 +182,7 @@ void JumpTable::buildBounds(const GridGraph& graph, int threads) {
             for (std::size_t si = chunk; si < end; ++si) {
                 const std::int32_t src = sources[si];
                 ++gen;
-                Box* box = bounds_.data() + static_cast<std::size_t>(src) * 8;
+                Box<std::int16_t>* box = bounds_.data() + static_cast<std::size_t>(src) * 8;
                 std::size_t open = 0;
                 auto relax = [&](std::int32_t m, std::int64_t nd, std::uint8_t mask) {
                     if (seen[m] != gen || nd < dist[m]) {
@@ -147,7 +211,7 @@ void JumpTable::buildBounds(const GridGraph& graph, int threads) {
                         done[n] = gen;
                         const std::uint8_t f = first[n];
                         for (unsigned bits = f; bits; bits &= bits - 1) {
-                            Box& bx = box[std::countr_zero(bits)];
+                            Box<std::int16_t>& bx = box[std::countr_zero(bits)];
                             bx.minX = std::min(bx.minX, px[n]);
                             bx.maxX = std::max(bx.maxX, px[n]);
                             bx.minY = std::min(bx.minY, py[n]);

@@ -19,36 +19,62 @@ class GridGraph;
 
 class JumpTable {
   public:
+    /// A box in padded coordinates; empty when minX > maxX.
+    template <class T>
     struct Box {
-        std::int16_t minX, maxX, minY, maxY;  // padded coordinates; empty when minX > maxX
+        T minX, maxX, minY, maxY;
     };
+    /// Everything a search reads at one node, together in memory: one cache line (narrow).
+    /// Maps whose padded size fits 256 keep their boxes in bytes.
+    template <class T>
+    struct alignas(64) Cell {
+        std::int16_t jump[8];
+        Box<T> bounds[8];
+        /// Arriving straight in direction k (0..3): the directions the forced sides add.
+        std::uint8_t forced[4];
+        std::int16_t x, y;  // the node, padded
+    };
+    using NarrowCell = Cell<std::uint8_t>;
+    using WideCell = Cell<std::int16_t>;
 
     /// Builds both tables for `graph` with up to `threads` threads (at least one).
     JumpTable(const GridGraph& graph, int threads);
 
-    /// Jump distance from padded cell `index` in direction `k` (see above).
-    int jump(std::int32_t index, int k) const {
-        return jump_[static_cast<std::size_t>(index) * 8 + k];
-    }
-    const std::int16_t* jumps(std::int32_t index) const {
-        return jump_.data() + static_cast<std::size_t>(index) * 8;
-    }
-    const Box* bounds(std::int32_t index) const {
-        return bounds_.data() + static_cast<std::size_t>(index) * 8;
-    }
+    /// Cells are kept for walkable nodes only: the cell of padded index i is compact()[i]
+    /// (-1 for a blocked node); size() of them.
+    const std::int32_t* compact() const { return compact_.data(); }
+    std::size_t size() const { return narrow() ? narrow_.size() : wide_.size(); }
 
-    /// Wall-clock time the build took, and the bytes both tables hold.
+    /// True when the boxes are bytes (narrowCells()), else wideCells().
+    bool narrow() const { return !narrow_.empty(); }
+    const NarrowCell* narrowCells() const { return narrow_.data(); }
+    const WideCell* wideCells() const { return wide_.data(); }
+
+    /// Jump distance from padded cell `index` in direction `k` (see above); 0 when blocked.
+    int jump(std::int32_t index, int k) const {
+        const std::int32_t i = compact_[index];
+        if (i < 0) return 0;
+        return narrow() ? narrow_[i].jump[k] : wide_[i].jump[k];
+    }
+    /// The goal bounds of a direction as wide numbers.
+    Box<std::int16_t> bounds(std::int32_t index, int k) const;
+
+    /// Wall-clock time the build took, and the bytes the table holds.
     double buildSeconds() const { return buildSeconds_; }
     std::size_t bytes() const {
-        return jump_.size() * sizeof(std::int16_t) + bounds_.size() * sizeof(Box);
+        return narrow_.size() * sizeof(NarrowCell) + wide_.size() * sizeof(WideCell) +
+               compact_.size() * sizeof(std::int32_t);
     }
 
   private:
     void buildJumps(const GridGraph& graph);
     void buildBounds(const GridGraph& graph, int threads);
 
-    std::vector<std::int16_t> jump_;  // 8 per padded cell
-    std::vector<Box> bounds_;         // 8 per padded cell
+    std::vector<std::int16_t> jump_;         // while building: 8 per padded cell
+    std::vector<Box<std::int16_t>> bounds_;  // while building: 8 per padded cell
+    std::vector<std::int32_t> compact_;
+    std::vector<NarrowCell> narrow_;
+    std::vector<WideCell> wide_;
     double buildSeconds_ = 0;
 };
 

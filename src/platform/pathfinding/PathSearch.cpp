@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/pathfinding/JumpTable.h"
 
 namespace lapida {
@@ -378,18 +382,64 @@ double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCo
         graph.region(start) != graph.region(goal))
         return -1;
     const JumpTable& table = graph.jumpTable();
+    return table.narrow() ? plusSearch(graph, table.narrowCells(), table, start, goal, corners)
+                          : plusSearch(graph, table.wideCells(), table, start, goal, corners);
+}
+
+namespace {
+
+// Bit k set when the goal bounds of direction k hold (gx, gy); no branch per box.
+template <class CellT>
+inline unsigned boxesHolding(const CellT& cell, int gx, int gy) {
+    unsigned inBox = 0;
+    for (int k = 0; k < 8; ++k) {
+        const auto& b = cell.bounds[k];
+        const int out = (gx - b.minX) | (b.maxX - gx) | (gy - b.minY) | (b.maxY - gy);
+        inBox |= static_cast<unsigned>(out >= 0) << k;
+    }
+    return inBox;
+}
+
+#if defined(__SSE2__)
+// Byte boxes: all eight tested at once, 16 bytes (four boxes) per register.
+template <>
+inline unsigned boxesHolding(const JumpTable::NarrowCell& cell, int gx, int gy) {
+    const __m128i g = _mm_set1_epi32(static_cast<int>(static_cast<unsigned>(gx) * 0x0101u |
+                                                      static_cast<unsigned>(gy) * 0x01010000u));
+    const __m128i minBytes = _mm_set1_epi16(0x00ff);  // minX, minY: bytes 0 and 2 of each box
+    auto half = [&](const void* p) {
+        const __m128i a = _mm_loadu_si128(static_cast<const __m128i*>(p));
+        // A minimum above the goal or a maximum below it leaves a non-zero byte.
+        const __m128i over = _mm_or_si128(_mm_and_si128(_mm_subs_epu8(a, g), minBytes),
+                                          _mm_andnot_si128(minBytes, _mm_subs_epu8(g, a)));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
+    };
+    unsigned m = half(&cell.bounds[0]) | half(&cell.bounds[4]) << 16;
+    m &= m >> 1;
+    m &= m >> 2;  // bit 4k: all four bytes of box k passed
+    m &= 0x11111111u;
+    m = (m | m >> 3) & 0x03030303u;
+    m = (m | m >> 6) & 0x000f000fu;
+    return (m | m >> 12) & 0xffu;
+}
+#endif
+
+}  // namespace
+
+template <class CellT>
+double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const JumpTable& jt,
+                              NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners) {
     prepare(graph);
-    const std::size_t cellCount = static_cast<std::size_t>(graph.cellCount());
-    if (nodes_.size() < cellCount) nodes_.resize(cellCount);
+    const std::int32_t* compact = jt.compact();
+    const std::size_t size = jt.size();
+    if (nodes_.size() < size) nodes_.resize(size);
     if (open_.size() < 64) open_.resize(64);
     openSize_ = 0;
-    const std::int32_t s = graph.index(start), t = graph.index(goal);
     const int gx = goal.x + 1, gy = goal.y + 1;
-    const std::uint8_t* c = cells_;
     const std::int32_t st = stride_;
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
     // Which directions to look in, by how a node was reached (8: the start). Arriving straight
-    // the forced sides are added below.
+    // the node's forced sides are added.
     constexpr unsigned kNatural[9] = {0x01,
                                       0x02,
                                       0x04,
@@ -399,47 +449,46 @@ double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCo
                                       0x40 | 0x02 | 0x04,
                                       0x80 | 0x02 | 0x08,
                                       0xff};
-    // Arriving straight in direction k, the two sides: straight side move and the diagonal to it.
-    constexpr int kSide[4][2][2] = {
-        {{2, 4}, {3, 5}}, {{2, 6}, {3, 7}}, {{0, 4}, {1, 6}}, {{0, 5}, {1, 7}}};
     const std::uint32_t gen = gen_;
     NodeState* nodes = nodes_.data();
+    const std::int32_t s = compact[graph.index(start)], t = compact[graph.index(goal)];
 
     {
         NodeState& ns = nodes[s];
-        ns = {0.0,
-              s,
-              gen,
-              0,
-              static_cast<std::int16_t>(start.x + 1),
-              static_cast<std::int16_t>(start.y + 1),
-              8};
+        ns = {0.0, s, gen, 0, 8};
         open_[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, s};
         openSize_ = 1;
     }
-    while (openSize_ > 0) {
-        const Entry top = openPop();
+    // A successor as good as the node just taken (equal f, which the node had as the least open)
+    // is taken next without going through the heap: on open ground a path is followed that way.
+    Entry held{};
+    bool holding = false;
+    constexpr std::int32_t kHeld = std::numeric_limits<std::int32_t>::max();
+    for (;;) {
+        Entry top;
+        if (holding) {
+            top = held;
+            holding = false;
+            nodes[top.node].pos = -1;
+        } else if (openSize_ > 0) {
+            top = openPop();
+        } else {
+            break;
+        }
         const std::int32_t n = top.node;
         ++work_;
         if (n == t) break;
         const NodeState& cur = nodes[n];
-        const int x = cur.x, y = cur.y;
         const int dir = cur.dir;
         const double gn = cur.g;
-        unsigned look = kNatural[dir];
-        if (dir < 4) {
-            const std::int32_t back = n - off[dir];
-            for (const auto& side : kSide[dir]) {
-                const std::int32_t so = off[side[0]];
-                if (c[n + so] && !c[back + so]) look |= (1u << side[0]) | (1u << side[1]);
-            }
-        }
-        const std::int16_t* jumps = table.jumps(n);
-        const JumpTable::Box* bounds = table.bounds(n);
+        const CellT& cell = table[n];
+        const int x = cell.x, y = cell.y;
+        const std::int32_t pn = y * st + x;
+        unsigned look = kNatural[dir] | (dir < 4 ? cell.forced[dir] : 0u);
+        look &= boxesHolding(cell, gx, gy);
+        const std::int16_t* jumps = cell.jump;
         for (; look; look &= look - 1) {
             const int k = std::countr_zero(look);
-            const JumpTable::Box& b = bounds[k];
-            if (gx < b.minX || gx > b.maxX || gy < b.minY || gy > b.maxY) continue;
             const int j = jumps[k];
             const int reach = j < 0 ? -j : j;
             int steps;
@@ -464,7 +513,7 @@ double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCo
                 else
                     continue;
             }
-            const std::int32_t to = n + steps * off[k];
+            const std::int32_t to = compact[pn + steps * off[k]];
             NodeState& ns = nodes[to];
             const bool known = ns.stamp == gen;
             if (known && ns.pos < 0) continue;  // closed
@@ -479,10 +528,15 @@ double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCo
                 siftUp(static_cast<std::size_t>(ns.pos), e);
             } else {
                 ns.stamp = gen;
-                ns.x = static_cast<std::int16_t>(tx);
-                ns.y = static_cast<std::int16_t>(ty);
-                if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
-                siftUp(openSize_++, e);
+                __builtin_prefetch(&table[to]);
+                if (!holding && e.f <= top.f + 1e-9) {
+                    held = e;
+                    holding = true;
+                    ns.pos = kHeld;
+                } else {
+                    if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
+                    siftUp(openSize_++, e);
+                }
             }
         }
     }
@@ -490,7 +544,7 @@ double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCo
     // Corners from the goal back: drop a jump point that carries on in the same direction.
     for (std::int32_t n = t;;) {
         const NodeState& ns = nodes[n];
-        corners.push_back({ns.x - 1, ns.y - 1});
+        corners.push_back({table[n].x - 1, table[n].y - 1});
         if (n == s) break;
         std::int32_t p = ns.parent;
         while (p != s && nodes[p].dir == ns.dir) p = nodes[p].parent;

@@ -14,6 +14,8 @@
 
 namespace lapida {
 
+class JumpTable;
+
 class PathSearch {
   public:
     /// A* with the octile heuristic. Returns the path length, or -1 when goal is unreachable or
@@ -59,14 +61,13 @@ class PathSearch {
     std::vector<Open> heap_;
     std::vector<std::int32_t> chain_;
 
-    // jumpPointPlus: one record per node, and an indexed heap (one entry per open node,
-    // improved in place, so no stale duplicates).
+    // jumpPointPlus: one record per walkable node (indexed as the jump table's cells), and an
+    // indexed heap (one entry per open node, improved in place, so no stale duplicates).
     struct NodeState {
         double g;
         std::int32_t parent;
         std::uint32_t stamp;  // == gen_: this record is from this search
         std::int32_t pos;     // place in the heap; -1 once closed
-        std::int16_t x, y;    // padded coordinates, so no division per node
         std::int8_t dir;      // direction of arrival; 8 for the start
     };
     struct Entry {
@@ -74,6 +75,9 @@ class PathSearch {
         float g;  // ties only
         std::int32_t node;
     };
+    template <class CellT>
+    double plusSearch(const GridGraph& graph, const CellT* table, const JumpTable& jt,
+                      NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
     std::vector<NodeState> nodes_;
     std::vector<Entry> open_;
     std::size_t openSize_ = 0;

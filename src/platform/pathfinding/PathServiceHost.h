@@ -11,12 +11,13 @@
 namespace lapida {
 
 class PathServiceHost : public Component, public EngineSystem {
-public:
+  public:
     /// Worker threads compute paths in a windowed game; headless runs (tests, the bot, benchmarks)
     /// compute them at delivery so a seeded run repeats exactly.
     static inline PathServiceMode defaultMode = PathServiceMode::Deterministic;
 
-    explicit PathServiceHost(std::shared_ptr<const GridGraph> graph, PathServiceMode mode = defaultMode);
+    explicit PathServiceHost(std::shared_ptr<const GridGraph> graph,
+                             PathServiceMode mode = defaultMode);
     ~PathServiceHost() override;
 
     static PathServiceHost* current() { return current_; }
@@ -26,7 +27,7 @@ public:
     void onDestroy() override;
     void frameStart() override { service_.deliverCompleted(); }
 
-private:
+  private:
     static inline PathServiceHost* current_ = nullptr;
     PathService service_;
     bool registered_ = false;
