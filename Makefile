@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD := build/$(PRESET)
 ARGS ?=
 
-.PHONY: deps configure build play test bench format clean
+.PHONY: deps configure build play test bench format clean web test-web
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,14 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+# The browser build (build/web/) and its test in headless Chromium.
+web:
+	@scripts/install-web-deps
+	@scripts/build-web
+
+test-web: web build
+	@python3 tests/web/web_test.py --server $(BUILD)/lapida-server --web build/web
 
 format:
 	@find src server tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

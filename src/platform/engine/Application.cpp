@@ -51,11 +51,13 @@ void Application::clearSystemLanguageOverride() { gLanguage.reset(); }
 
 const std::filesystem::path& Application::dataDir() {
     if (gDataDir.empty()) {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (xdg && *xdg) gDataDir = std::filesystem::path(xdg) / "lapida";
-        else if (home && *home) gDataDir = std::filesystem::path(home) / ".local/share/lapida";
-        else gDataDir = std::filesystem::temp_directory_path() / "lapida";
+        // SDL's per-user folder: $XDG_DATA_HOME/lapida on Linux, the app's own files on a phone.
+        if (char* pref = SDL_GetPrefPath("", "lapida")) {
+            gDataDir = pref;
+            SDL_free(pref);
+        } else {
+            gDataDir = std::filesystem::temp_directory_path() / "lapida";
+        }
     }
     return gDataDir;
 }

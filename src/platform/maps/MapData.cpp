@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/engine/AssetFile.h"
 
 namespace lapida {
 
@@ -132,12 +133,10 @@ void readTiles(const Context& cx, const json& ts, Tileset& set, const std::strin
 }
 
 json readJsonFile(const Context& cx, const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) cx.fail("cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    auto text = readAssetFile(path);
+    if (!text) cx.fail("cannot be read");
     try {
-        return json::parse(ss.str());
+        return json::parse(*text);
     } catch (const json::parse_error& e) {
         cx.fail(std::string("is not valid JSON (") + e.what() + ")");
     }

@@ -1,20 +1,18 @@
 #include "platform/services/AdCatalog.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/engine/AssetFile.h"
 
 namespace lapida::services {
 
 bool AdCatalog::load(const std::filesystem::path& file, AdCatalog& out, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
+    auto text = readAssetFile(file);
+    if (!text) {
         error = "cannot read " + file.string();
         return false;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    auto j = nlohmann::json::parse(buf.str(), nullptr, false);
+    auto j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object() || !j.contains("units") || !j["units"].is_object()) {
         error = file.string() + ": not an object with 'units'";
         return false;

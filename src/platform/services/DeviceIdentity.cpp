@@ -1,6 +1,5 @@
 #include "platform/services/DeviceIdentity.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/log/SecretMask.h"
+#include "platform/settings/AtomicFile.h"
 
 namespace lapida::services {
 
@@ -42,20 +42,6 @@ bool isHex(const std::string& s, std::size_t len) {
 }
 
 // Written beside the target and renamed over it, so a crash never leaves half a file.
-bool writePrivate(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) return false;
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    return !ec;
-}
-
 }  // namespace
 
 DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir) {
@@ -85,7 +71,7 @@ DeviceIdentity DeviceIdentity::loadOrCreate(const std::filesystem::path& dataDir
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     nlohmann::json j = {{"deviceId", id.deviceId}, {"installSecret", id.installSecret}};
-    if (!writePrivate(file, j.dump(2) + "\n")) {
+    if (!writeFileAtomically(file, j.dump(2) + "\n")) {
         Log::warning("cannot keep the device identity in " + file.string() +
                      "; it lasts this launch only");
     }

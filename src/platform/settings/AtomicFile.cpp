@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -48,6 +52,10 @@ bool writeFileAtomically(const fs::path& file, std::string_view text, std::strin
         ::fsync(dfd);
         ::close(dfd);
     }
+#ifdef __EMSCRIPTEN__
+    // The browser keeps files in memory: the page writes them through to its storage.
+    EM_ASM({ if (Module.lapidaSync) Module.lapidaSync(); });
+#endif
     return true;
 }
 
