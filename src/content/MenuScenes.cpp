@@ -26,6 +26,7 @@
 #include "menus/ScrollMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigation.h"
 #include "platform/ui/Image.h"
@@ -42,11 +43,9 @@ using ui::Place;
 
 // Colours of the menu, on the game's palette: night violet behind, bone text, gold for play.
 constexpr Color kFondo{0.09f, 0.07f, 0.13f, 1};
-constexpr Color kFranja{0.13f, 0.10f, 0.19f, 1};
 constexpr Color kTexto{0.93f, 0.89f, 0.80f, 1};
 constexpr Color kTextoSuave{0.72f, 0.68f, 0.78f, 1};
 constexpr Color kOro{1.0f, 0.80f, 0.30f, 1};
-constexpr Color kVerde{0.52f, 0.80f, 0.33f, 1};
 
 // The tab bar: five tabs down the left edge; the bar starts 40 units off-screen so a tab at
 // showPosition (0) shows 120 units and the selected one at hidePosition (60) 180.
@@ -132,11 +131,11 @@ GameObject& tarjeta(GameObject& padre, std::string nombre, const Place& p) {
 void construirHome(Engine& e, GameObject& pagina, MainMenuController& ctl, MapSelector& selector,
                    ScrollMenu& menu, GameObject& ajustes) {
     // Zombies shuffling along the bottom edge, behind the cards.
-    GameObject& fila = ui::makeRect(pagina, "Zombies", en({0.5f, 0}, {0, 38}, {1480, 72}));
+    GameObject& fila = ui::makeRect(pagina, "Zombies", en({0.5f, 0}, {0, 84}, {1480, 88}));
     const std::array<float, 3> inicio{-900, -300, 350};
     for (std::size_t i = 0; i < inicio.size(); ++i) {
-        GameObject& z = ui::makeImage(fila, "Zombie" + std::to_string(i), Place::centre({inicio[i], 0}, {68, 68}),
-                                      "zombie_walk_0", Color{1, 1, 1, 0.4f});
+        GameObject& z = ui::makeImage(fila, "Zombie" + std::to_string(i), Place::centre({inicio[i], 0}, {84, 84}),
+                                      "zombie_walk_0", Color{1, 1, 1, 0.5f});
         z.getComponent<Image>()->raycastTarget = false;
         z.getComponent<Image>()->preserveAspect = true;
         auto& anim = z.addComponent<Animator>();
@@ -145,6 +144,14 @@ void construirHome(Engine& e, GameObject& pagina, MainMenuController& ctl, MapSe
         az.startPosition = -860;  // just off the left edge
         az.desiredPosition = 860;
         az.speed = 38 + 9 * static_cast<float>(i);
+    }
+
+    // Two tombstones in the empty corner, where the walkers come from.
+    for (auto [x, lado] : {std::pair{-520.0f, 74.0f}, std::pair{-400.0f, 60.0f}}) {
+        GameObject& l = ui::makeImage(pagina, "Lapida" + std::to_string(static_cast<int>(-x)),
+                                      Place::centre({x, -250}, {lado, lado}), "tombstone", Color{1, 1, 1, 0.7f});
+        l.getComponent<Image>()->preserveAspect = true;
+        l.getComponent<Image>()->raycastTarget = false;
     }
 
     // Player card, left: name, multiplier and the sound and settings buttons.
@@ -246,17 +253,19 @@ void construirMapas(GameObject& pagina, ScrollMenu& menu) {
         b.findChild("Text")->setActive(false);
         b.getComponent<Image>()->setSprite("panel");
         b.getComponent<Button>()->pressedSprite.clear();
-        GameObject& vista = ui::makeImage(b, "Vista", Place::at({0.5f, 1}, {0, -110}, {330, 186}), m.vista);
+        GameObject& vista = ui::makeImage(b, "Vista", en({0.5f, 1}, {0, -115}, {330, 186}), m.vista);
         vista.getComponent<Image>()->raycastTarget = false;
-        GameObject& nombre = ui::makeLocalizedText(b, "Nombre", Place::at({0.5f, 1}, {0, -236}, {340, 44}), m.clave, 30,
+        GameObject& nombre = ui::makeLocalizedText(b, "Nombre", en({0.5f, 1}, {0, -244}, {340, 44}), m.clave, 30,
                                                    TextAlign::MiddleCenter, kTexto);
         nombre.getComponent<Text>()->setFontStyle(FontStyle::Bold);
-        ui::makeLocalizedText(b, "Descripcion", Place::at({0.5f, 1}, {0, -318}, {320, 110}), m.descripcion, 20,
+        ui::makeLocalizedText(b, "Descripcion", en({0.5f, 1}, {0, -322}, {330, 100}), m.descripcion, 20,
                               TextAlign::UpperCenter, kTextoSuave);
-        GameObject& marca = ui::makeImage(b, "Elegido", Place::at({0.5f, 0}, {0, 34}, {220, 44}), "panel", kVerde);
+        GameObject& marca = ui::makeImage(b, "Elegido", en({0.5f, 0}, {0, 44}, {210, 52}), "button");
         marca.getComponent<Image>()->raycastTarget = false;
         ui::makeLocalizedText(marca, "Texto", Place::fill(4), "MAPS_MENU_SELECTED", 22, TextAlign::MiddleCenter,
-                              Color{0.08f, 0.14f, 0.05f, 1});
+                              kTexto)
+            .getComponent<Text>()
+            ->setFontStyle(FontStyle::Bold);
         auto& mb = b.addComponent<MapButton>();
         mb.mapa = m.valor;
         mb.marcaSeleccion = &marca;
@@ -321,6 +330,13 @@ void buildMainMenuScene(Engine& e) {
     auto& selector = sel.addComponent<MapSelector>();
     selector.spriteMapImages = {"map_preview_house", "map_preview_restaurant"};
 
+    // No world here: the camera only paints the whole screen in the menu's colour (no black bars
+    // on screens of another shape).
+    GameObject& camara = e.createObject("Main Camera");
+    camara.setTag("MainCamera");
+    auto& cam = camara.addComponent<Camera>();
+    cam.backgroundColor = kFondo;
+
     GameObject& canvas = ui::makeCanvas(e, "Canvas");
     ui::makeImage(canvas, "Fondo", Place::fill(), "white", kFondo);
 
@@ -337,9 +353,6 @@ void buildMainMenuScene(Engine& e) {
     auto& ctl = ctlObj.addComponent<MainMenuController>();
 
     // The fixed frame: title strip and coins on top, tab bar on the left.
-    GameObject& arriba = ui::makeImage(canvas, "BarraSuperior", Place::at({0.5f, 1}, {0, 0}, {kReferenceWidth, 84}),
-                                       "white", Color{kFranja.r, kFranja.g, kFranja.b, 0.92f});
-    (void)arriba;
     GameObject& monedas =
         ui::makeImage(canvas, "Monedas", Place{{1, 1}, {-24, -14}, {230, 56}, Vec2{1, 1}}, "panel");
     ui::makeImage(monedas, "Icono", en({0, 0.5f}, {34, 0}, {44, 44}), "icon_coin");
@@ -348,10 +361,7 @@ void buildMainMenuScene(Engine& e) {
     textoMonedas.getComponent<Text>()->setFontStyle(FontStyle::Bold);
     textoMonedas.addComponent<ActualizarMonedas>().texto = textoMonedas.getComponent<Text>();
 
-    GameObject& barra = ui::makeImage(canvas, "BarraPestanas", Place{{0, 0.5f}, {0, 0}, {kIzquierdaLibre - 76, kReferenceHeight}, Vec2{0, 0.5f}},
-                                      "white", kFranja);
     GameObject& pestanas = ui::makeRect(canvas, "Pestanas", Place{{0, 0.5f}, {kBarraX, 0}, {kPestana.x, kReferenceHeight}, Vec2{0, 0.5f}});
-    (void)barra;
 
     GameObject* paginas[5] = {};
     for (std::size_t i = 0; i < kPaginas.size(); ++i) {
@@ -376,10 +386,14 @@ void buildMainMenuScene(Engine& e) {
         menu.buttons[k] = rt;
 
         GameObject& titulo = ui::makeLocalizedText(canvas, std::string("Titulo") + p.objeto,
-                                                   Place::at({0.5f, 1}, {(kIzquierdaLibre - 230) / 2, -42}, {700, 64}),
+                                                   en({0.5f, 1}, {62, -44}, {700, 64}),
                                                    p.claveTitulo, 40, TextAlign::MiddleCenter, kTexto);
         Text* t = titulo.getComponent<Text>();
         t->setFontStyle(FontStyle::Bold);
+        if (p.tipo == ScrollMenu::PanelType::HOME) {  // the game's name, in gold, on the home page
+            t->setColor(kOro);
+            t->setFontSize(48);
+        }
         t->setAlpha(p.tipo == ScrollMenu::PanelType::HOME ? 1.0f : 0.0f);
         menu.panelNames[k] = t;
 
