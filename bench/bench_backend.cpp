@@ -1,6 +1,7 @@
-// Load on the backend over loopback: 100,000 players seeded through the storage layer, the
-// server started in this process, several client threads on keep-alive connections. Each
-// benchmark reports requests per second and latency percentiles over the whole run.
+// Load on the backend over loopback: players seeded through the storage layer (10,000, 100,000
+// and 1,000,000 for the leaderboards, 100,000 for saves), the server started in this process,
+// several client threads on keep-alive connections. Each benchmark reports requests per second
+// and latency percentiles over the whole run. One world at a time lives on disk.
 //
 //   build/<dir>/bench_backend                    all cores
 //   taskset -c 0,1 build/<dir>/bench_backend     the two-core target
@@ -29,7 +30,6 @@ namespace {
 using namespace lapida::server;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPlayers = 100'000;
 constexpr int kSessions = 512;
 
 double envNumber(const char* name, double fallback) {
@@ -46,7 +46,7 @@ struct World {
     int port = 0;
     std::vector<std::string> tickets;  // sessions of random players
 
-    World() {
+    explicit World(int players) {
         const char* base = std::getenv("LAPIDA_BENCH_DIR");
         dir = std::filesystem::path(
                   base && *base ? base : std::filesystem::temp_directory_path().string()) /
@@ -55,10 +55,11 @@ struct World {
         storage = std::make_shared<SqliteStorage>(dir / "backend.db");
 
         std::mt19937 rng(7);
-        std::uniform_int_distribution<int> points(0, 20'000);  // narrow on purpose: many ties
+        // Narrow on purpose: many ties (5 players a value at 100,000; 50 at 1,000,000).
+        std::uniform_int_distribution<int> points(0, 20'000);
         std::uniform_int_distribution<int> seconds(0, 3'600);
         std::vector<SeedPlayer> batch;
-        for (int i = 0; i < kPlayers; ++i) {
+        for (int i = 0; i < players; ++i) {
             SeedPlayer p;
             // Multiplying by an odd constant is a bijection: distinct, scattered ids.
             char id[17];
@@ -87,12 +88,16 @@ struct World {
             batch.push_back(std::move(p));
             if (batch.size() == 10'000) {
                 storage->seedPlayers(batch, 1);
-                playersIds.reserve(kPlayers);
+                playersIds.reserve(static_cast<std::size_t>(players));
                 for (const auto& b : batch) playersIds.push_back(b.id);
                 batch.clear();
             }
         }
-        std::uniform_int_distribution<int> pick(0, kPlayers - 1);
+        if (!batch.empty()) {
+            storage->seedPlayers(batch, 1);
+            for (const auto& b : batch) playersIds.push_back(b.id);
+        }
+        std::uniform_int_distribution<int> pick(0, players - 1);
         auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
@@ -126,9 +131,16 @@ struct World {
     std::vector<std::string> playersIds;
 };
 
-World& world() {
-    static World w;
-    return w;
+World& world(int players = 100'000) {
+    static std::unique_ptr<World> w;
+    if (!w || static_cast<int>(w->playersIds.size()) != players) {
+        w.reset();
+        auto t0 = Clock::now();
+        w = std::make_unique<World>(players);
+        std::fprintf(stderr, "seeded %d players in %.1f s\n", players,
+                     std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return *w;
 }
 
 struct LoadResult {
@@ -138,8 +150,7 @@ struct LoadResult {
 
 // Runs `clients` threads sending `make(client, i)` for the configured duration.
 template <class Make>
-LoadResult runLoad(int clients, const char* path, Make make) {
-    World& w = world();
+LoadResult runLoad(World& w, int clients, const char* path, Make make) {
     const double duration = envNumber("LAPIDA_BENCH_SECONDS", 3);
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<std::size_t> failures{0};
@@ -194,21 +205,22 @@ void report(benchmark::State& state, const LoadResult& r) {
     if (r.failures > 0) state.SkipWithError("some requests failed");
 }
 
+// Arguments: players, client threads.
 void BM_LeaderboardTop8(benchmark::State& state) {
-    world();
+    World& w = world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         report(state,
-               runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard", [](int, std::size_t) {
+               runLoad(w, static_cast<int>(state.range(1)), "/v1/leaderboard", [](int, std::size_t) {
                    return std::string(R"({"statisticName":"Map1_Puntuation","maxResultsCount":8})");
                }));
     }
 }
 
 void BM_LeaderboardAroundPlayer(benchmark::State& state) {
-    World& w = world();
+    World& w = world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         report(state,
-               runLoad(static_cast<int>(state.range(0)), "/v1/leaderboard/around-player",
+               runLoad(w, static_cast<int>(state.range(1)), "/v1/leaderboard/around-player",
                        [&w](int c, std::size_t i) {
                            // A different player each time, anywhere on the board.
                            const auto& id =
@@ -223,9 +235,9 @@ void BM_LeaderboardAroundPlayer(benchmark::State& state) {
 }
 
 void BM_UserDataUpdate(benchmark::State& state) {
-    world();
+    World& w = world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        report(state, runLoad(static_cast<int>(state.range(0)), "/v1/user-data/update",
+        report(state, runLoad(w, static_cast<int>(state.range(1)), "/v1/user-data/update",
                               [](int c, std::size_t i) {
                                   // The game's main save batch: ten keys.
                                   nlohmann::json data = {{"Monedas", std::to_string(i)},
@@ -243,13 +255,17 @@ void BM_UserDataUpdate(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LeaderboardTop8)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LeaderboardAroundPlayer)
-    ->Arg(4)
-    ->Iterations(1)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UserDataUpdate)->Arg(4)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// Leaderboards next to each other at each size, smallest first (a world is seeded once per size).
+void boardArgs(benchmark::internal::Benchmark* b) {
+    b->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_LeaderboardTop8)->Args({10'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_LeaderboardAroundPlayer)->Args({10'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_LeaderboardTop8)->Args({100'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_LeaderboardAroundPlayer)->Args({100'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_UserDataUpdate)->Args({100'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_LeaderboardTop8)->Args({1'000'000, 4})->Apply(boardArgs);
+BENCHMARK(BM_LeaderboardAroundPlayer)->Args({1'000'000, 4})->Apply(boardArgs);
 
 }  // namespace
 

@@ -84,6 +84,56 @@ CREATE TABLE bug_reports (
         R"sql(
 ALTER TABLE players ADD COLUMN last_login_day BIGINT;
 )sql",
+        // 3: a counting tree over each board (as on SQLite): a player's rank costs a fixed number
+        // of index reads however many players there are. Levels 0-10 split the 44 bits of set_at
+        // under one value, levels 11-18 the 32 bits of the value, four bits a level. One row
+        // trigger applies a change as one upsert in (lvl, a, b) order, so concurrent writers
+        // take the shared upper nodes in the same order and never deadlock on them.
+        R"sql(
+CREATE TABLE rank_tree (
+  name TEXT COLLATE "C" NOT NULL,
+  lvl INTEGER NOT NULL,
+  a BIGINT NOT NULL,
+  b BIGINT NOT NULL,
+  n BIGINT NOT NULL,
+  PRIMARY KEY (name, lvl, a, b)
+);
+INSERT INTO rank_tree (name, lvl, a, b, n)
+  SELECT s.name, l,
+         CASE WHEN l <= 10 THEN s.value ELSE s.value >> (4 * (l - 11)) END,
+         CASE WHEN l <= 10 THEN s.set_at >> (4 * l) ELSE 0 END, COUNT(*)
+  FROM statistics s CROSS JOIN generate_series(0, 18) AS l GROUP BY 1, 2, 3, 4;
+CREATE FUNCTION rank_tree_change() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  has_old boolean := TG_OP <> 'INSERT';
+  has_new boolean := TG_OP <> 'DELETE';
+  o_name text; o_value bigint; o_set bigint;
+  n_name text; n_value bigint; n_set bigint;
+BEGIN
+  IF has_old THEN o_name := OLD.name; o_value := OLD.value; o_set := OLD.set_at; END IF;
+  IF has_new THEN n_name := NEW.name; n_value := NEW.value; n_set := NEW.set_at; END IF;
+  IF has_old AND has_new AND o_name = n_name AND o_value = n_value AND o_set = n_set THEN
+    RETURN NULL;
+  END IF;
+  INSERT INTO rank_tree AS t (name, lvl, a, b, n)
+    SELECT x.name, x.lvl, x.a, x.b, SUM(x.d) FROM (
+      SELECT o_name AS name, l AS lvl,
+             CASE WHEN l <= 10 THEN o_value ELSE o_value >> (4 * (l - 11)) END AS a,
+             CASE WHEN l <= 10 THEN o_set >> (4 * l) ELSE 0 END AS b, -1 AS d
+        FROM generate_series(0, 18) AS l WHERE has_old
+      UNION ALL
+      SELECT n_name, l,
+             CASE WHEN l <= 10 THEN n_value ELSE n_value >> (4 * (l - 11)) END,
+             CASE WHEN l <= 10 THEN n_set >> (4 * l) ELSE 0 END, 1
+        FROM generate_series(0, 18) AS l WHERE has_new) x
+    GROUP BY 1, 2, 3, 4 HAVING SUM(x.d) <> 0
+    ORDER BY 1, 2 DESC, 3, 4
+    ON CONFLICT (name, lvl, a, b) DO UPDATE SET n = t.n + EXCLUDED.n;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER rank_tree_change AFTER INSERT OR UPDATE OR DELETE ON statistics
+  FOR EACH ROW EXECUTE FUNCTION rank_tree_change();
+)sql",
     };
     return list;
 }
@@ -513,18 +563,29 @@ std::vector<LeaderboardRow> PostgresStorage::leaderboardAround(const std::string
     if (me.rows() == 0) return {};
     std::int64_t value = me.i64(0, 0), setAt = me.i64(0, 1);
     std::optional<std::string> name = me.optText(0, 2);
-    std::int64_t rank = c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value > $2",
-                                {statistic, num(value)})
-                            .i64(0, 0) +
-                        c->exec(
-                             "SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 "
-                             "AND (set_at < $3 OR (set_at = $3 AND player_id < $4))",
-                             {statistic, num(value), num(setAt), playerId})
-                            .i64(0, 0);
+    // Everyone ahead on (value, set_at), from the counting tree (at each level the siblings that
+    // sort before the player's branch), then those with the very same value and set_at whose id
+    // sorts first.
+    std::int64_t rank =
+        c->exec("SELECT (SELECT COALESCE(SUM(t.n), 0) FROM generate_series(0, 10) AS l "
+                "JOIN rank_tree t ON t.name = $1 AND t.lvl = l AND t.a = $2::bigint "
+                "AND t.b BETWEEN ($3::bigint >> (4 * l)) & ~15::bigint AND ($3::bigint >> (4 * l)) - 1)"
+                "::bigint + "
+                "(SELECT COALESCE(SUM(t.n), 0) FROM generate_series(11, 18) AS l "
+                "JOIN rank_tree t ON t.name = $1 AND t.lvl = l AND t.b = 0 "
+                "AND t.a BETWEEN ($2::bigint >> (4 * (l - 11))) + 1 AND ($2::bigint >> (4 * (l - 11))) | 15)"
+                "::bigint",
+                {statistic, num(value), num(setAt)})
+            .i64(0, 0) +
+        c->exec("SELECT COUNT(*) FROM statistics WHERE name = $1 AND value = $2 AND set_at = $3 "
+                "AND player_id < $4",
+                {statistic, num(value), num(setAt), playerId})
+            .i64(0, 0);
     std::int64_t others = count - 1;
     auto rows = [&](const char* sql) {
-        Result q = c->exec(sql, {statistic, num(value), num(setAt), playerId, num(others)});
         std::vector<LeaderboardRow> out;
+        if (others <= 0) return out;  // the player alone: no walk either way
+        Result q = c->exec(sql, {statistic, num(value), num(setAt), playerId, num(others)});
         for (int i = 0; i < q.rows(); ++i)
             out.push_back({q.text(i, 0), q.optText(i, 1), 0, q.i64(i, 2)});
         return out;

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 
@@ -83,6 +85,59 @@ CREATE TABLE bug_reports (
         // 2: the UTC day of each player's last login (renews the daily reward).
         R"sql(
 ALTER TABLE players ADD COLUMN last_login_day INTEGER;
+)sql",
+        // 3: a counting tree over each board, so a player's rank costs a fixed number of index
+        // reads however many players there are. A board's order is (value descending, set_at
+        // ascending); the tree splits that key four bits at a time: levels 0-10 the 44 bits of
+        // set_at under one value, levels 11-18 the 32 bits of the value. A node (lvl, a, b) counts
+        // the rows below it; triggers keep it exact on every insert, update and delete.
+        R"sql(
+CREATE TABLE rank_levels (lvl INTEGER PRIMARY KEY);
+CREATE TABLE rank_bulk (muted INTEGER PRIMARY KEY);  -- a row: a bulk load adds its own counts
+INSERT INTO rank_levels (lvl) VALUES (0),(1),(2),(3),(4),(5),(6),(7),(8),(9),(10),(11),(12),(13),(14),(15),(16),(17),(18);
+CREATE TABLE rank_tree (
+  name TEXT NOT NULL,
+  lvl INTEGER NOT NULL,
+  a INTEGER NOT NULL,
+  b INTEGER NOT NULL,
+  n INTEGER NOT NULL,
+  PRIMARY KEY (name, lvl, a, b)
+) WITHOUT ROWID;
+INSERT INTO rank_tree (name, lvl, a, b, n)
+  SELECT s.name, l.lvl,
+         CASE WHEN l.lvl <= 10 THEN s.value ELSE s.value >> (4 * (l.lvl - 11)) END,
+         CASE WHEN l.lvl <= 10 THEN s.set_at >> (4 * l.lvl) ELSE 0 END, COUNT(*)
+  FROM statistics s CROSS JOIN rank_levels l GROUP BY 1, 2, 3, 4;
+CREATE TRIGGER rank_tree_insert AFTER INSERT ON statistics
+  WHEN NOT EXISTS (SELECT 1 FROM rank_bulk) BEGIN
+  INSERT INTO rank_tree (name, lvl, a, b, n)
+    SELECT NEW.name, lvl,
+           CASE WHEN lvl <= 10 THEN NEW.value ELSE NEW.value >> (4 * (lvl - 11)) END,
+           CASE WHEN lvl <= 10 THEN NEW.set_at >> (4 * lvl) ELSE 0 END, 1
+    FROM rank_levels WHERE true
+    ON CONFLICT (name, lvl, a, b) DO UPDATE SET n = n + 1;
+END;
+CREATE TRIGGER rank_tree_delete AFTER DELETE ON statistics
+  WHEN NOT EXISTS (SELECT 1 FROM rank_bulk) BEGIN
+  UPDATE rank_tree SET n = n - 1
+    WHERE name = OLD.name AND (lvl, a, b) IN (
+      SELECT lvl, CASE WHEN lvl <= 10 THEN OLD.value ELSE OLD.value >> (4 * (lvl - 11)) END,
+             CASE WHEN lvl <= 10 THEN OLD.set_at >> (4 * lvl) ELSE 0 END FROM rank_levels);
+END;
+CREATE TRIGGER rank_tree_update AFTER UPDATE OF name, value, set_at ON statistics
+  WHEN (OLD.name IS NOT NEW.name OR OLD.value IS NOT NEW.value OR OLD.set_at IS NOT NEW.set_at)
+   AND NOT EXISTS (SELECT 1 FROM rank_bulk) BEGIN
+  UPDATE rank_tree SET n = n - 1
+    WHERE name = OLD.name AND (lvl, a, b) IN (
+      SELECT lvl, CASE WHEN lvl <= 10 THEN OLD.value ELSE OLD.value >> (4 * (lvl - 11)) END,
+             CASE WHEN lvl <= 10 THEN OLD.set_at >> (4 * lvl) ELSE 0 END FROM rank_levels);
+  INSERT INTO rank_tree (name, lvl, a, b, n)
+    SELECT NEW.name, lvl,
+           CASE WHEN lvl <= 10 THEN NEW.value ELSE NEW.value >> (4 * (lvl - 11)) END,
+           CASE WHEN lvl <= 10 THEN NEW.set_at >> (4 * lvl) ELSE 0 END, 1
+    FROM rank_levels WHERE true
+    ON CONFLICT (name, lvl, a, b) DO UPDATE SET n = n + 1;
+END;
 )sql",
     };
     return list;
@@ -748,20 +803,32 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
     }
     std::int64_t rank = 0;
     {
-        Stmt st(*c, "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value > ?2");
-        st.bind(1, statistic).bind(2, value);
+        // Everyone ahead on (value, set_at), from the counting tree: at each level the siblings
+        // that sort before the player's own branch, at most 15 rows each.
+        // (CROSS JOIN keeps the 19 levels outside, each a seek into the tree's key.)
+        Stmt st(*c,
+                "SELECT (SELECT COALESCE(SUM(t.n), 0) FROM rank_levels q CROSS JOIN rank_tree t "
+                "ON t.name = ?1 AND t.lvl = q.lvl AND t.a = ?2 "
+                "AND t.b BETWEEN (?3 >> (4 * q.lvl)) & ~15 AND (?3 >> (4 * q.lvl)) - 1 "
+                "WHERE q.lvl <= 10) + "
+                "(SELECT COALESCE(SUM(t.n), 0) FROM rank_levels q CROSS JOIN rank_tree t "
+                "ON t.name = ?1 AND t.lvl = q.lvl AND t.a BETWEEN (?2 >> (4 * (q.lvl - 11))) + 1 "
+                "AND (?2 >> (4 * (q.lvl - 11))) | 15 AND t.b = 0 WHERE q.lvl > 10)");
+        st.bind(1, statistic).bind(2, value).bind(3, setAt);
         if (st.step()) rank += st.i64(0);
     }
     {
+        // Then those with the very same value and set_at whose id sorts first (rare: one
+        // millisecond).
         Stmt st(*c,
-                "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 "
-                "AND (set_at < ?3 OR (set_at = ?3 AND player_id < ?4))");
+                "SELECT COUNT(*) FROM statistics WHERE name = ?1 AND value = ?2 AND set_at = ?3 "
+                "AND player_id < ?4");
         st.bind(1, statistic).bind(2, value).bind(3, setAt).bind(4, playerId);
         if (st.step()) rank += st.i64(0);
     }
     std::vector<LeaderboardRow> before, after;
     std::int64_t others = count - 1;
-    {
+    if (others > 0) {
         // Walk up from the player: the index read backwards, starting at its value.
         Stmt st(*c,
                 "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON "
@@ -772,7 +839,7 @@ std::vector<LeaderboardRow> SqliteStorage::leaderboardAround(const std::string& 
         st.bind(1, statistic).bind(2, value).bind(3, setAt).bind(4, playerId).bind(5, others);
         while (st.step()) before.push_back({st.text(0), st.optText(1), 0, st.i64(2)});
     }
-    {
+    if (others > 0) {
         Stmt st(*c,
                 "SELECT s.player_id, p.display_name, s.value FROM statistics s JOIN players p ON "
                 "p.id = s.player_id "
@@ -886,6 +953,9 @@ std::size_t SqliteStorage::purgeBugReports(std::int64_t beforeMs, std::size_t ma
 void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {
     WriteLease c(*this);
     Tx tx(*c, true);
+    // The rank tree's counts are added once per node at the end, not row by row by its triggers.
+    Stmt(*c, "INSERT INTO rank_bulk (muted) VALUES (1)").run();
+    std::map<std::tuple<std::string, int, std::int64_t, std::int64_t>, std::int64_t> counts;
     for (const auto& p : players) {
         std::optional<std::string> key;
         if (p.displayName) {
@@ -919,6 +989,11 @@ void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int
                 .bind(3, s.value)
                 .bind(4, nowMs)
                 .run();
+            for (int lvl = 0; lvl <= 18; ++lvl) {
+                std::int64_t a = lvl <= 10 ? s.value : s.value >> (4 * (lvl - 11));
+                std::int64_t b = lvl <= 10 ? nowMs >> (4 * lvl) : 0;
+                ++counts[{s.name, lvl, a, b}];
+            }
         }
         for (const auto& [k, v] : p.userData) {
             Stmt(
@@ -931,6 +1006,18 @@ void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int
                 .run();
         }
     }
+    for (const auto& [node, n] : counts) {
+        Stmt(*c,
+             "INSERT INTO rank_tree (name, lvl, a, b, n) VALUES (?1, ?2, ?3, ?4, ?5) "
+             "ON CONFLICT (name, lvl, a, b) DO UPDATE SET n = n + excluded.n")
+            .bind(1, std::get<0>(node))
+            .bind(2, static_cast<std::int64_t>(std::get<1>(node)))
+            .bind(3, std::get<2>(node))
+            .bind(4, std::get<3>(node))
+            .bind(5, n)
+            .run();
+    }
+    Stmt(*c, "DELETE FROM rank_bulk").run();
     tx.commit();
 }
 

@@ -41,14 +41,14 @@ TEST_P(StorageTest, MigratesOnceAndKeepsDataAcrossReopen) {
     {
         auto sp = open();
         Storage& s = *sp;
-        EXPECT_EQ(s.schemaVersion(), 2);
+        EXPECT_EQ(s.schemaVersion(), 3);
         auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
         EXPECT_TRUE(claim.created);
         EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
     }
     auto againPtr = open();
     Storage& again = *againPtr;
-    EXPECT_EQ(again.schemaVersion(), 2);
+    EXPECT_EQ(again.schemaVersion(), 3);
     EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
     auto claim = again.claimDevice("dev", "other", "P2", true, 6);
     EXPECT_FALSE(claim.created);
@@ -154,7 +154,15 @@ TEST_P(StorageTest, LeaderboardWindowsMatchTheFullOrder) {
     EXPECT_EQ(page[0].position, 35);
     EXPECT_EQ(page[0].playerId, expected[35].id);
 
-    for (int count : {1, 2, 3, 5, 8, 40, 60}) {
+    auto sorted = [&] {
+        std::sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+            if (a.value != b.value) return a.value > b.value;
+            if (a.setAt != b.setAt) return a.setAt < b.setAt;
+            return a.id < b.id;
+        });
+    };
+    auto windows = [&](std::initializer_list<int> counts) {
+    for (int count : counts) {
         for (std::size_t rank = 0; rank < expected.size(); ++rank) {
             auto rows = s.leaderboardAround("Map1_Puntuation", expected[rank].id, count);
             std::size_t want = std::min<std::size_t>(count, expected.size());
@@ -180,6 +188,17 @@ TEST_P(StorageTest, LeaderboardWindowsMatchTheFullOrder) {
                 << "count " << count << " rank " << rank;
         }
     }
+    };
+    windows({1, 2, 3, 5, 8, 40, 60});
+    // Better runs move players up (some onto another's exact value and time), others stay.
+    for (int i = 0; i < 40; i += 3) {
+        Entry& e = *std::find_if(expected.begin(), expected.end(), [&](const Entry& x) { return x.id == seed[i].id; });
+        e.value += 2 + i % 4;
+        e.setAt = 1000 + (i * 5) % 11;
+        ASSERT_TRUE(s.setRecordIfBetter(e.id, "Map1_Puntuation", e.value, "Map1_Time", i, e.setAt));
+    }
+    sorted();
+    windows({1, 3, 8});
     EXPECT_TRUE(s.leaderboardAround("Map1_Puntuation", "nobody", 5).empty());
     EXPECT_TRUE(s.leaderboardTop("Unknown", 0, 8).empty());
 }
