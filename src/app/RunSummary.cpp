@@ -9,6 +9,7 @@
 #include "pickups/puntuacionEscena.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
+#include "profile/DatosJugador.h"
 
 namespace lapida {
 
@@ -59,6 +60,9 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["bugReportsSent"] = BugReporter::bugReporter ? BugReporter::bugReporter->sent() : 0;
     j["bugReportsPending"] = BugReporter::bugReporter ? BugReporter::bugReporter->pending() : 0;
     j["longestStandstill"] = round3(horde_.longest());
+    // The profile at exit, and whether the backend has acknowledged all of it yet.
+    j["coins"] = DatosJugador::Dj ? DatosJugador::Dj->monedas : 0;
+    j["pendingSync"] = DatosJugador::Dj ? DatosJugador::Dj->pendienteDeEnvio() : false;
     j["pickups"] = {{"shield", s.pickups.shield}, {"clock", s.pickups.clock},   {"bombs", s.pickups.bombs},
                     {"fuel", s.pickups.fuel},     {"medkit", s.pickups.medkit}, {"lifeOrb", s.pickups.lifeOrb},
                     {"explosiveAmmo", s.pickups.explosiveAmmo}};

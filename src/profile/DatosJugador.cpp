@@ -1,6 +1,7 @@
 #include "profile/DatosJugador.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/settings/DeviceStore.h"
@@ -23,6 +24,8 @@ void DatosJugador::start() {
     if (!almacen && usarAlmacenDelJuego && !DeviceStore::shared().file().empty())
         almacen = &DeviceStore::shared();
     cargarCopiaLocal();
+    // A phone may kill an app in the background without a word: the device copy goes now.
+    InputSystem::focusLost.subscribe(*this, [this] { guardarEnDispositivo(); });
 }
 
 void DatosJugador::onDestroy() {

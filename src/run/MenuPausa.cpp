@@ -10,6 +10,9 @@
 namespace lapida {
 
 void MenuPausa::start() {
+    // Sent to the background mid-run (a call, the home button): the run waits in the pause
+    // panel, and nothing resumes by itself on return.
+    InputSystem::focusLost.subscribe(*this, [this] { pausar(); });
     isPaused = false;
     if (menuPausa) menuPausa->setActive(false);
     Time::setTimeScale(1);

@@ -56,6 +56,19 @@ TEST_F(MenuPausaTest, StartsRunningWithThePanelHidden) {
     EXPECT_EQ(engine.timeScale(), 1);
 }
 
+// The app sent to the background (or the window losing focus) pauses the run; coming back
+// resumes nothing by itself.
+TEST_F(MenuPausaTest, GoingToTheBackgroundPausesAndNothingResumesOnReturn) {
+    InputSystem::notifyFocusLost();
+    EXPECT_TRUE(MenuPausa::isPaused);
+    EXPECT_TRUE(menu->menuPausa->activeSelf());
+    EXPECT_EQ(engine.timeScale(), 0);
+    frames(30);
+    EXPECT_TRUE(MenuPausa::isPaused);
+    InputSystem::notifyFocusLost();  // a second loss while paused changes nothing
+    EXPECT_TRUE(MenuPausa::isPaused);
+}
+
 TEST_F(MenuPausaTest, BackKeyTwicePausesAndResumesSoundsWhereTheyStopped) {
     // The horde and the background as the world freeze leaves them (paused), one effect playing,
     // another never started.

@@ -432,9 +432,14 @@ void InputSystem::pollSdl() {
                     work.swap(pending_);
                     for (const Pending& p : work) apply(p);
                     releaseAll();
+                    notifyFocusLost();
                 } else if (ev.window.event == SDL_WINDOWEVENT_LEAVE && !mouseHeld_) {
                     pushPointer(kMouseFingerId, PointerPhase::Hover, {-1e6f, -1e6f}, true);
                 }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                releaseAll();
+                notifyFocusLost();
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
@@ -552,5 +557,7 @@ void InputSystem::pollSdl() {
     if (backHeld && !padBackHeld_) back_ = true;
     padBackHeld_ = backHeld;
 }
+
+void InputSystem::notifyFocusLost() { focusLost.invoke(); }
 
 }  // namespace lapida

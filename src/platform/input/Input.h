@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
 
 namespace lapida {
@@ -156,6 +157,12 @@ class InputSystem : public EngineSystem {
 
     /// Lifts every finger and key (focus lost, scene change).
     void releaseAll();
+
+    /// The window lost focus or the app is about to go to the background (a phone's home
+    /// button): a run pauses, the profile is written to the device. Raised on the main thread.
+    static inline Event<> focusLost;
+    /// What SDL's focus-lost and will-enter-background events do (also for tests).
+    static void notifyFocusLost();
 
   private:
     friend struct Input;
