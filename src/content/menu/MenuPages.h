@@ -19,8 +19,8 @@ void buildSettingsPanel(Engine& engine, GameObject& panel);
 
 /// The page the menu opens on, from the command line (--menu-page), for screenshots and checks:
 /// "HOME", "MAPS", "RANKING", "EQUIPMENT" or "SHOP"; "EQUIPMENT:E" also shows a branch and
-/// "EQUIPMENT:E:E4" opens an upgrade's buy panel; "SHOP:2" watches two ads. Empty: the home page
-/// as usual.
+/// "EQUIPMENT:E:E4" opens an upgrade's buy panel ("EQUIPMENT:E:E4:BUY" also presses its buy
+/// button); "SHOP:2" watches two ads. Empty: the home page as usual.
 void setStartPage(std::string page);
 const std::string& startPage();
 /// Opens startPage() once the menu has started (the menu scene calls it as it builds).

@@ -73,7 +73,9 @@ class AbrirPagina : public Component {
             return;
         }
         equipo->mover(static_cast<EquipmentMenuController::PanelType>(b));
-        if (!mejora.empty()) equipo->ShowBuyPanel(mejora);
+        if (mejora.empty()) return;
+        equipo->ShowBuyPanel(mejora);
+        if (parte(gPagina, 3) == "BUY") equipo->actuar();
     }
     bool hecho_ = false;
     int anuncios_ = 0;
