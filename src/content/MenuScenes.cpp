@@ -29,7 +29,9 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/FocusNavigation.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "profile/DatosJugador.h"
@@ -167,12 +169,12 @@ void construirHome(Engine& e, GameObject& pagina, MainMenuController& ctl, MapSe
     nombre.getComponent<Text>()->setFontStyle(FontStyle::Bold);
     ctl.usernameText = nombre.getComponent<Text>();
 
-    GameObject& multi = ui::makeImage(jugador, "Multiplicador", Place::centre({0, 6}, {340, 104}), "white",
+    GameObject& multi = ui::makeImage(jugador, "Multiplicador", Place::centre({0, 6}, {360, 104}), "white",
                                       Color{0.07f, 0.06f, 0.10f, 0.55f});
     ui::makeImage(multi, "Icono", en({0, 0.5f}, {56, 0}, {76, 76}), "icon_multiplier");
-    ui::makeLocalizedText(multi, "Etiqueta", Place{{0, 0.5f}, {112, 18}, {210, 34}, Vec2{0, 0.5f}},
+    ui::makeLocalizedText(multi, "Etiqueta", Place{{0, 0.5f}, {108, 18}, {244, 34}, Vec2{0, 0.5f}},
                           "HOME_MENU_MULTIPLIER", 20, TextAlign::MiddleLeft, kTextoSuave);
-    GameObject& dup = ui::makeText(multi, "TextoDuplicador", Place{{0, 0.5f}, {112, -18}, {210, 44}, Vec2{0, 0.5f}},
+    GameObject& dup = ui::makeText(multi, "TextoDuplicador", Place{{0, 0.5f}, {108, -18}, {244, 44}, Vec2{0, 0.5f}},
                                    "0", 36, TextAlign::MiddleLeft, kOro);
     dup.getComponent<Text>()->setFontStyle(FontStyle::Bold);
     ctl.duplicadorText = dup.getComponent<Text>();
@@ -337,13 +339,25 @@ void buildMainMenuScene(Engine& e) {
     auto& cam = camara.addComponent<Camera>();
     cam.backgroundColor = kFondo;
 
+    // The menu fills the screen: the tabs and the coins sit at its real edges on wide screens,
+    // while the pages keep the reference size in the middle, seen through a window of one page.
     GameObject& canvas = ui::makeCanvas(e, "Canvas");
+    canvas.getComponent<Canvas>()->fillScreen = true;
     ui::makeImage(canvas, "Fondo", Place::fill(), "white", kFondo);
+    GameObject& marco = ui::makeRect(canvas, "Marco", Place::centre({0, 0}, {0, kReferenceHeight}));
+    {
+        RectTransform* rt = marco.getComponent<RectTransform>();
+        rt->anchorMin = {0, 0.5f};  // the screen's whole width, one page high
+        rt->anchorMax = {1, 0.5f};
+    }
+    GameObject& ventana =
+        ui::makeRect(canvas, "VentanaPaginas", Place::centre({0, 0}, {kReferenceWidth, kReferenceHeight}));
+    ventana.addComponent<RectMask>();
 
     // The pages, on one panel that slides on Y. A page's place on the panel is minus the panel
     // position that shows it.
-    GameObject& panel = ui::makeRect(canvas, "PanelPaginas", Place::centre({0, ScrollMenu::kPanelPositions[0]},
-                                                                          {kReferenceWidth, kReferenceHeight}));
+    GameObject& panel = ui::makeRect(ventana, "PanelPaginas", Place::centre({0, ScrollMenu::kPanelPositions[0]},
+                                                                           {kReferenceWidth, kReferenceHeight}));
     auto& menu = canvas.addComponent<ScrollMenu>();
     menu.panel = panel.getComponent<RectTransform>();
     menu.buttons.assign(5, nullptr);
@@ -354,14 +368,14 @@ void buildMainMenuScene(Engine& e) {
 
     // The fixed frame: title strip and coins on top, tab bar on the left.
     GameObject& monedas =
-        ui::makeImage(canvas, "Monedas", Place{{1, 1}, {-24, -14}, {230, 56}, Vec2{1, 1}}, "panel");
+        ui::makeImage(marco, "Monedas", Place{{1, 1}, {-24, -14}, {230, 56}, Vec2{1, 1}}, "panel");
     ui::makeImage(monedas, "Icono", en({0, 0.5f}, {34, 0}, {44, 44}), "icon_coin");
     GameObject& textoMonedas = ui::makeText(monedas, "TextoMonedas", Place{{0, 0.5f}, {64, 0}, {150, 48}, Vec2{0, 0.5f}},
                                             "0", 30, TextAlign::MiddleLeft, kOro);
     textoMonedas.getComponent<Text>()->setFontStyle(FontStyle::Bold);
     textoMonedas.addComponent<ActualizarMonedas>().texto = textoMonedas.getComponent<Text>();
 
-    GameObject& pestanas = ui::makeRect(canvas, "Pestanas", Place{{0, 0.5f}, {kBarraX, 0}, {kPestana.x, kReferenceHeight}, Vec2{0, 0.5f}});
+    GameObject& pestanas = ui::makeRect(marco, "Pestanas", Place{{0, 0.5f}, {kBarraX, 0}, {kPestana.x, kReferenceHeight}, Vec2{0, 0.5f}});
 
     GameObject* paginas[5] = {};
     for (std::size_t i = 0; i < kPaginas.size(); ++i) {
@@ -385,7 +399,7 @@ void buildMainMenuScene(Engine& e) {
         rt->anchoredPosition.x = p.tipo == ScrollMenu::PanelType::HOME ? menu.hidePosition : menu.showPosition;
         menu.buttons[k] = rt;
 
-        GameObject& titulo = ui::makeLocalizedText(canvas, std::string("Titulo") + p.objeto,
+        GameObject& titulo = ui::makeLocalizedText(ventana, std::string("Titulo") + p.objeto,
                                                    en({0.5f, 1}, {62, -44}, {700, 64}),
                                                    p.claveTitulo, 40, TextAlign::MiddleCenter, kTexto);
         Text* t = titulo.getComponent<Text>();
@@ -404,9 +418,11 @@ void buildMainMenuScene(Engine& e) {
 
     // Settings and the reward notice sit over everything.
     GameObject& canvasAjustes = ui::makeCanvas(e, "CanvasAjustes", 20);
+    canvasAjustes.getComponent<Canvas>()->fillScreen = true;  // the veil covers the whole screen
     construirAjustes(e, canvasAjustes);
     canvasAjustes.setActive(false);
     GameObject& canvasAviso = ui::makeCanvas(e, "CanvasNotificacion", 30);
+    canvasAviso.getComponent<Canvas>()->fillScreen = true;
     construirNotificacion(canvasAviso, ctl);
 
     construirHome(e, *paginas[0], ctl, selector, menu, canvasAjustes);

@@ -10,6 +10,7 @@
 #include "platform/render/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/LayoutGroup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
@@ -46,8 +47,15 @@ bool FocusNavigator::reachable(const Selectable& s) {
     if (!s.isActiveAndEnabled() || !s.interactable) return false;
     const RectTransform* rt = s.getComponent<RectTransform>();
     if (!rt) return false;
-    const UiRect canvas = RectTransform::canvasBounds();
-    return canvas.contains(rt->canvasRect().center());
+    // On the screen and inside every clipping window above it (pages slid away are not).
+    const Vec2 c = rt->canvasRect().center();
+    for (const GameObject* o = s.gameObject().parent(); o; o = o->parent()) {
+        const RectTransform* up = o->getComponent<RectTransform>();
+        if (!up) continue;
+        if (up->isCanvasRoot() && !o->parent()) return RectTransform::rootBounds(*o).contains(c);
+        if (o->getComponent<RectMask>() && !up->canvasRect().contains(c)) return false;
+    }
+    return RectTransform::canvasBounds().contains(c);
 }
 
 KeyboardNavigation* FocusNavigator::liveScope(Engine& engine) const {
