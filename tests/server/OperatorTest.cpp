@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "TestServer.h"
 #include "server/Metrics.h"
@@ -247,7 +248,15 @@ TEST(Metrics, TheServerCountsWhatItDoesInTheTextFormat) {
     srv.get("/v1/no-such-call?ticket=secret");
     srv.post("/v1/bug-reports", reportBody("uno"));
     srv.post("/v1/bug-reports", reportBody("dos"));  // over the burst of 1: 429
-    auto page = srv.get("/metrics");
+    // The hook runs once an answer is written, so the last counts may land a moment later.
+    test::Reply page;
+    for (int i = 0; i < 500; ++i) {
+        page = srv.get("/metrics");
+        if (Exposition(page.text).at("lapida_bug_reports_received_total") == 1 &&
+            Exposition(page.text).at(R"(lapida_http_rate_limited_total{route="/v1/bug-reports"})") == 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(page.status, 200);
     auto type = std::find_if(page.headers.begin(), page.headers.end(),
                              [](const auto& h) { return h.first == "Content-Type"; });
@@ -286,9 +295,16 @@ TEST(AccessLog, JsonLinesHoldTimeMethodRouteStatusDurationAndClientOnly) {
     auto login = srv.newPlayer();
     srv.get("/v1/account?x=" + login.ticket, login.ticket);
     std::vector<Json> lines;
+    // The hook runs once an answer is written, so the last line may come a moment later.
+    for (int i = 0; i < 500 && lines.size() < 2; ++i) {
+        if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lines.clear();
+        for (const auto& l : srv.logLines()) {
+            Json j = Json::parse(l, nullptr, false);
+            if (j.is_object() && j.contains("route")) lines.push_back(j);
+        }
+    }
     for (const auto& l : srv.logLines()) {
-        Json j = Json::parse(l, nullptr, false);
-        if (j.is_object() && j.contains("route")) lines.push_back(j);
         EXPECT_EQ(l.find(login.ticket), std::string::npos) << l;
         EXPECT_EQ(l.find(login.secret), std::string::npos) << l;
     }
