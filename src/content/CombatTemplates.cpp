@@ -24,6 +24,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiFactory.h"
+#include "localization/LocalizedText.h"
 #include "player/BalaExplosiva.h"
 #include "player/ControlBala0.h"
 #include "player/ExplosionBala.h"
@@ -273,7 +274,24 @@ Prefab panelPausaTemplate() {
             seguir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.continuar(); });
             GameObject& salir = ui::makeButton(
                 ventana, "BotonSalir", ui::Place::centre({0, -125}, {380, 84}), "Salir", 32);
-            salir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.salir(); });
+            // Leaving loses the run: asked once more, on a panel over the window.
+            GameObject& confirmar =
+                ui::makeImage(ventana, "ConfirmarSalir", ui::Place::fill(), "panel");
+            ui::makeLocalizedText(confirmar, "Pregunta",
+                                  ui::Place::at({0.5f, 1}, {0, -80}, {kTamPanelPausa.x - 40, 110}),
+                                  "RUN_PAUSE_CONFIRM_EXIT", 34, TextAlign::MiddleCenter, Color::white(),
+                                  "¿Salir? La partida se pierde.");
+            GameObject& si = ui::makeLocalizedButton(confirmar, "BotonSalirSi",
+                                                     ui::Place::centre({0, -40}, {380, 84}),
+                                                     "RUN_PAUSE_CONFIRM_YES", 32);
+            GameObject& no = ui::makeLocalizedButton(confirmar, "BotonSalirNo",
+                                                     ui::Place::centre({0, -140}, {380, 84}),
+                                                     "RUN_PAUSE_CONFIRM_NO", 32);
+            confirmar.setActive(false);
+            salir.getComponent<Button>()->onClick.subscribe(menu, [&confirmar] { confirmar.setActive(true); });
+            si.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.salir(); });
+            no.getComponent<Button>()->onClick.subscribe(menu, [&confirmar] { confirmar.setActive(false); });
+            seguir.getComponent<Button>()->onClick.subscribe(menu, [&confirmar] { confirmar.setActive(false); });
             menu.menuPausa = &panel;
         }};
 }

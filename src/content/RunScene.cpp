@@ -9,6 +9,9 @@
 #include "platform/ui/Text.h"
 #include "run/ControladorNivel1.h"
 #include "run/Pull.h"
+#include "run/EfectosPartida.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UiFactory.h"
 #include "enemies/GeneracionEnemigos.h"
 #include "enemies/IniCanvas.h"
 #include "enemies/PathFinfingPrio.h"
@@ -96,6 +99,12 @@ void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     follow.limiteMin = map.bounds.min;
     follow.limiteMax = map.bounds.max;
     addScenery(e, map, spec);
+
+    // Under the HUD: the points that rise from kills and the red glow at the edges.
+    GameObject& lienzoEfectos = ui::makeCanvas(e, "LienzoEfectos");
+    lienzoEfectos.getComponent<Canvas>()->fillScreen = true;
+    lienzoEfectos.getComponent<Canvas>()->sortingOrder = -1;
+    e.createObject("Efectos").addComponent<EfectosPartida>().lienzo = &lienzoEfectos;
 
     RunHud hud = buildRunHud(e);
     installCombatHud(*hud.canvas);

@@ -1,5 +1,6 @@
 #include "enemies/GenericEnemy.h"
 
+#include "core/Feedback.h"
 #include "core/RunStats.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/engine/GameObject.h"
@@ -18,7 +19,11 @@ void GenericEnemy::soltarPunto() {
 
 void GenericEnemy::onTriggerEnter2D(Collider2D& other) {
     const GameObject& o = other.gameObject();
-    if (!enLibres && (o.compareTag("shield") || o.compareTag("weapon") || o.compareTag("explosion"))) RunStats::current().kills++;
+    if (!enLibres && (o.compareTag("shield") || o.compareTag("weapon") || o.compareTag("explosion"))) {
+        RunStats::current().kills++;
+        const bool puntua = !o.compareTag("shield") || (DatosJugador::Dj && DatosJugador::Dj->RamaEs == 4);
+        Feedback::enemigoMuerto(transform().position().xy(), puntua ? puntuacion : 0);
+    }
     // Each test stands alone, in this order.
     if (o.compareTag("shield")) {
         entrarPull();

@@ -1,5 +1,7 @@
 #include "pickups/Bomba.h"
 
+#include "core/Feedback.h"
+
 #include "run/Pull.h"
 #include "pickups/ObjetoGenerico.h"
 #include "platform/engine/Engine.h"
@@ -31,6 +33,7 @@ void Bomba::detonar() {
         if (yaSonaba) myAnim->play(estadoExplosion);
     }
     if (auto* s = gamePlaySoundController::instance) s->explosionBomba();
+    Feedback::explosionEn(transform().position().xy());
     invoke("clean", kRetrasoLimpieza, [this] { clean(); });
     if (detonada_) return;
     detonada_ = true;

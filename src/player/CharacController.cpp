@@ -27,7 +27,8 @@ void CharacController::start() {
     dibujarBarra();
     intocable = false;
     myRend = getComponent<SpriteRenderer>();
-    danoColor = {1, 0.35f, 0.35f, 1};
+    // A see-through flicker: a red tint made the hero look like one of the red-clad shooters.
+    danoColor = {1, 1, 1, 0.35f};
     colorNormal = {1, 1, 1, 1};
     haveShield = false;
     timeLeft = 0;

@@ -21,7 +21,7 @@ public:
     float maximo = 100;
     bool intocable = false;
     SpriteRenderer* myRend = nullptr;
-    Color danoColor{1, 0.35f, 0.35f, 1};
+    Color danoColor{1, 1, 1, 0.35f};
     Color colorNormal{1, 1, 1, 1};
     GameObject* shield = nullptr;
     int shieldTime = 0;

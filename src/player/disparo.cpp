@@ -4,6 +4,7 @@
 
 #include "run/MenuPausa.h"
 #include "run/Pull.h"
+#include "core/Feedback.h"
 #include "core/RunStats.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/FixedJoystick.h"
@@ -103,6 +104,7 @@ void disparo::Disparar() {
     const float rot = personaje->rotation();
     const Vec2 boca = personaje->position().xy() + kBocaCanon.rotated(rot);
     pull->sacarPullBala0(Vec3{boca, personaje->position().z}, rot);
+    Feedback::disparoHecho(boca, rot);
     if (auto* s = sonido()) s->disparoPistola();
     RunStats::current().shots++;
 }
@@ -110,6 +112,8 @@ void disparo::Disparar() {
 void disparo::DisparoExplosivo() {
     if (!pull || !personaje) return;
     pull->sacarPullBalaExplosiva(personaje->position(), personaje->rotation());
+    Feedback::disparoHecho(personaje->position().xy() + kBocaCanon.rotated(personaje->rotation()),
+                           personaje->rotation());
     if (auto* s = sonido()) s->disparoPistola();
     RunStats::current().shots++;
     balasExplo -= 1;

@@ -1,5 +1,7 @@
 #include "run/Pull.h"
 
+#include "core/Feedback.h"
+
 #include <algorithm>
 
 #include "enemies/ComportamientoEsqueleto.h"
@@ -223,6 +225,7 @@ void Pull::olvidarBalaExplosiva(BalaExplosiva* b) {
 void Pull::limpiarZombies() {
     const std::size_t n = esqueUsados.size();
     for (std::size_t i = 0; i < n && !esqueUsados.empty(); ++i) {
+        Feedback::enemigoMuerto(esqueUsados.front()->transform().position().xy(), 1);
         meterPullEsque(esqueUsados.front());
         if (puntu) puntu->sumarPuntos(1);
     }
@@ -231,6 +234,7 @@ void Pull::limpiarZombies() {
 void Pull::limpiarRange() {
     const std::size_t n = rangeUsados.size();
     for (std::size_t i = 0; i < n && !rangeUsados.empty(); ++i) {
+        Feedback::enemigoMuerto(rangeUsados.front()->transform().position().xy(), 2);
         meterPullRangeEnemy(rangeUsados.front());
         if (puntu) puntu->sumarPuntos(2);
     }
@@ -239,6 +243,7 @@ void Pull::limpiarRange() {
 void Pull::limpiarLapida() {
     const std::size_t n = lapidasUsadas.size();
     for (std::size_t i = 0; i < n && !lapidasUsadas.empty(); ++i) {
+        Feedback::enemigoMuerto(lapidasUsadas.front()->transform().position().xy(), 5);
         meterPullLapida(lapidasUsadas.front());
         if (puntu) puntu->sumarPuntos(5);
     }

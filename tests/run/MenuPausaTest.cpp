@@ -130,10 +130,18 @@ TEST_F(MenuPausaTest, WhilePausedNothingOnGameTimeMoves) {
     EXPECT_TRUE(l->enLibres);
 }
 
-TEST_F(MenuPausaTest, ExitLeavesForTheMainMenuUnpaused) {
+TEST_F(MenuPausaTest, ExitAsksFirstThenLeavesForTheMainMenuUnpaused) {
     fuente(7).play();
     menu->pausar();
     control("BotonSalir").getComponent<Button>()->click();
+    EXPECT_TRUE(MenuPausa::isPaused) << "leaving loses the run: it is asked first";
+    GameObject& confirmar = control("ConfirmarSalir");
+    EXPECT_TRUE(confirmar.activeSelf());
+    control("BotonSalirNo").getComponent<Button>()->click();
+    EXPECT_FALSE(confirmar.activeSelf());
+    EXPECT_TRUE(MenuPausa::isPaused);
+    control("BotonSalir").getComponent<Button>()->click();
+    control("BotonSalirSi").getComponent<Button>()->click();
     EXPECT_FALSE(MenuPausa::isPaused);
     EXPECT_EQ(engine.timeScale(), 1);
     EXPECT_FALSE(fuente(7).isPlaying());

@@ -96,6 +96,13 @@ const std::vector<SpriteInfo>& table() {
         {"icon_upgrade", icon, IconUpgrade, 0.5f, 0.5f, U},
         {"icon_home", icon, IconHome, 0.5f, 0.5f, U},
         {"white", white, 0, 0.5f, 0.5f, U},
+        {"icon_dash", icon, IconDash, 0.5f, 0.5f, U},
+        {"icon_points", icon, IconPoints, 0.5f, 0.5f, U},
+        {"icon_clock", icon, IconClock, 0.5f, 0.5f, U},
+        {"fx_ring", feedback, 0},
+        {"fx_arrow", feedback, 1, 0.5f, 0.5f, U},
+        {"fx_puff", feedback, 2},
+        {"fx_edge", feedback, 3, 0.5f, 0.0f, U},
     };
     return t;
 }

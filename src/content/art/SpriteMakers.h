@@ -78,9 +78,15 @@ enum Icon {
     IconTrophy,
     IconMap,
     IconUpgrade,
-    IconHome
+    IconHome,
+    IconDash,
+    IconPoints,
+    IconClock
 };
 Image icon(int which);
 Image white(int);
+
+// Run feedback, white so that a tint gives their colour
+Image feedback(int which);  // 0 ring under the hero, 1 arrow, 2 soft puff, 3 edge glow
 
 }  // namespace lapida::art::sprites

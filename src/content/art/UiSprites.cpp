@@ -182,12 +182,56 @@ Image icon(int which) {
             c.setBlend(Blend::Over);
             c.outline(P::Ink, 3);
             break;
+        case IconDash:  // two chevrons: a burst forward
+            c.polyline({{12, 14}, {28, 32}, {12, 50}}, 7, W);
+            c.polyline({{32, 14}, {48, 32}, {32, 50}}, 7, W);
+            c.outline(P::Ink, 3);
+            break;
+        case IconPoints:  // a skull-less star: points, not coins
+            c.polygon(star(32, 33, 27, 11, 5), W);
+            c.outline(P::Ink, 3);
+            break;
+        case IconClock:
+            c.ring(32, 32, 22, 6, W);
+            c.line(32, 32, 32, 17, 5, W);
+            c.line(32, 32, 43, 38, 5, W);
+            c.outline(P::Ink, 3);
+            break;
         default:  // IconPlay
             c.polygon({{20, 12}, {52, 32}, {20, 52}}, W);
             c.outline(P::Ink, 3);
             break;
     }
     return c.toImage();
+}
+
+Image feedback(int which) {
+    const Color W = P::White;
+    switch (which) {
+        case 0: {
+            Canvas c(64, 64);
+            c.ring(32, 32, 27, 5, W);
+            return c.toImage();
+        }
+        case 1: {
+            Canvas c(64, 64);
+            c.polygon({{10, 14}, {58, 32}, {10, 50}, {22, 32}}, W);
+            c.outline(P::Ink, 3);
+            return c.toImage();
+        }
+        case 2: {
+            Canvas c(64, 64);
+            c.circle(32, 32, 30, Paint::radial({32, 32}, 30, W, W.fade(0)));
+            return c.toImage();
+        }
+        default: {
+            // Strong along the bottom edge, fading upwards; turned for each screen edge.
+            Canvas c(8, 64);
+            for (int y = 0; y < 64; ++y)
+                c.rect(0, static_cast<float>(y), 8, 1, W.fade(std::pow(1 - y / 63.0f, 2.0f)));
+            return c.toImage();
+        }
+    }
 }
 
 Image white(int) {
