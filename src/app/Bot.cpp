@@ -18,7 +18,12 @@
 #include "platform/services/MobileAds.h"
 #include "platform/ui/Button.h"
 #include "pickups/RecuentoRecogidas.h"
+#include "core/RunStats.h"
+#include "menus/MapSelector.h"
+#include "profile/ControladorTienda.h"
 #include "profile/DatosJugador.h"
+#include "profile/ReglasMejoras.h"
+#include "profile/TablaTienda.h"
 
 namespace lapida {
 namespace {
@@ -215,17 +220,114 @@ Vec2 Bot::chooseMove(Vec2 pos) {
     return bestDir;
 }
 
-void Bot::frameStart() {
-    Engine& e = Engine::get();
-    if (e.activeScene().name == "GameOver") {
-        // A player reads the results for a moment, then plays again.
-        double now = e.unscaledTime();
-        if (resultsSince_ < 0) resultsSince_ = now;
-        if (playAgain_ && now - resultsSince_ > 1.0)
-            if (GameObject* b = e.find("BotonReiniciar"))
-                if (auto* button = b->getComponent<Button>()) button->click();
+bool Bot::press(Engine& e, const char* name, double pause) {
+    double now = e.unscaledTime();
+    if (now - lastPress_ < pause) return false;
+    GameObject* o = e.find(name);
+    Button* b = o ? o->getComponent<Button>() : nullptr;
+    if (!b || !b->interactable) return false;
+    lastPress_ = now;
+    b->click();
+    return true;
+}
+
+void Bot::handleResults(Engine& e) {
+    // A player reads the results for a moment, then plays again.
+    double now = e.unscaledTime();
+    if (resultsSince_ < 0) resultsSince_ = now;
+    if (!playAgain_ || now - resultsSince_ < 1.5) return;
+    press(e, sawMenu_ ? "BotonMenu" : "BotonReiniciar");
+}
+
+namespace {
+
+// The cheapest upgrade the profile can buy now, with its price.
+std::optional<std::pair<Mejoras, int>> mejoraAsequible() {
+    DatosJugador* dj = DatosJugador::Dj;
+    ControladorTienda* tienda = ControladorTienda::Instance;
+    if (!dj || !tienda) return std::nullopt;
+    std::optional<std::pair<Mejoras, int>> best;
+    for (int i = 0; i < kNumMejoras; ++i) {
+        auto m = static_cast<Mejoras>(i);
+        const std::vector<std::string>* fila = ControladorTienda::fila(m);
+        if (!fila || fila->empty() || !tienda->requisitosCompra(m)) continue;
+        std::optional<int> precio = leerEntero((*fila)[0]);
+        if (!precio || *precio > dj->monedas) continue;
+        if (!best || *precio < best->second) best = std::pair{m, *precio};
+    }
+    return best;
+}
+
+}  // namespace
+
+void Bot::handleMenu(Engine& e) {
+    double now = e.unscaledTime();
+    if (menuSince_ < 0) {
+        menuSince_ = now;
+        buyTries_ = 0;
+        buying_ = false;
+        equipmentShown_ = false;
+    }
+    sawMenu_ = true;
+    if (now - menuSince_ < 1.0) return;  // the menu slides in
+    if (GameObject* n = e.find("PanelInformativo"); n && n->activeInHierarchy()) {
+        press(e, "BotonCerrarNotificacion");
         return;
     }
+    if (GameObject* ok = e.find("PanelCompraExito"); ok && ok->activeInHierarchy()) {
+        if (press(e, "BotonCerrarExito")) RunStats::current().upgradesBought++;
+        buying_ = false;
+        return;
+    }
+    if (GameObject* panel = e.find("PanelCompra"); panel && panel->activeInHierarchy()) {
+        if (buying_) {
+            // The buy did not go through (the panel stayed): close it and give up this visit.
+            if (now - lastPress_ > 1.5) {
+                press(e, "BotonCerrarCompra");
+                buyTries_ = 99;
+                buying_ = false;
+            }
+        } else if (press(e, "BotonComprar")) {
+            buying_ = true;
+        }
+        return;
+    }
+    // Shopping first: a few upgrades a visit at most.
+    if (buyTries_ < 4) {
+        if (auto m = mejoraAsequible()) {
+            if (!equipmentShown_) {
+                equipmentShown_ = press(e, "TabEquipamiento", 0.4);
+                return;
+            }
+            std::string boton = "Mejora_" + std::string(nombre(m->first));
+            if (press(e, boton.c_str(), 0.6)) ++buyTries_;
+            return;
+        }
+    }
+    // Then a map, and play.
+    const char* mapa = mapTurn_ % 2 == 0 ? "BotonMapa1" : "BotonMapa2";
+    if (now - lastPress_ < 0.5) return;
+    if (MapSelector::instance &&
+        MapSelector::instance->actualMap != (mapTurn_ % 2 == 0 ? MapSelector::map::map1 : MapSelector::map::map2)) {
+        press(e, mapa);
+        return;
+    }
+    if (press(e, "BotonJugar")) ++mapTurn_;
+}
+
+void Bot::frameStart() {
+    Engine& e = Engine::get();
+    const std::string& scene = e.activeScene().name;
+    if (scene == "GameOver") {
+        handleResults(e);
+        return;
+    }
+    resultsSince_ = -1;
+    if (scene == "MainMenu") {
+        handleMenu(e);
+        return;
+    }
+    menuSince_ = -1;
     resultsSince_ = -1;
     auto* mov = e.findObjectOfType<DynamicJoystick>();
     auto* aim = e.findObjectOfType<FixedJoystick>();

@@ -25,10 +25,25 @@ private:
     /// The direction to walk to reach `target` along the map's grid.
     Vec2 towards(Vec2 pos, Vec2 target);
     void handleRevivePanel();
+    /// The results: read them, then back to the menu (a run started there) or straight again.
+    void handleResults(Engine& e);
+    /// The menu: closes notices, buys the cheapest upgrade it can afford, picks a map, plays.
+    void handleMenu(Engine& e);
+    /// Presses the named button when it is there, active and at least `pause` seconds after the
+    /// last press, as a player's finger would. True when it pressed.
+    bool press(Engine& e, const char* name, double pause = 0.4);
 
     Random rng_;
     bool playAgain_ = false;
     double resultsSince_ = -1;
+    double lastPress_ = -1e9;
+    double menuSince_ = -1;
+    bool sawMenu_ = false;      // the runs start from the menu: go back there after each
+    int mapTurn_ = 0;           // map1 and map2 in turn (both keep records)
+    int buyTries_ = 0;          // on this visit to the menu
+    int coinsBeforeBuy_ = -1;
+    bool buying_ = false;
+    bool equipmentShown_ = false;
     Vec2 anchor_{};          // where the bot was when the stuck check last looked
     double anchorAt_ = -1e9;
     double breakOutUntil_ = -1;

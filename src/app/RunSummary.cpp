@@ -7,6 +7,7 @@
 #include "core/RunStats.h"
 #include "online/BugReporter.h"
 #include "pickups/puntuacionEscena.h"
+#include "profile/RecordsPendientes.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "profile/DatosJugador.h"
@@ -57,6 +58,9 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["rangedShots"] = s.rangedShots;
     j["pauses"] = s.pauses;
     j["runs"] = runs_;
+    j["coinsEarned"] = s.coinsEarned;
+    j["upgradesBought"] = s.upgradesBought;
+    j["recordsSubmitted"] = RecordsPendientes::shared().enviados();
     j["bugReportsSent"] = BugReporter::bugReporter ? BugReporter::bugReporter->sent() : 0;
     j["bugReportsPending"] = BugReporter::bugReporter ? BugReporter::bugReporter->pending() : 0;
     j["longestStandstill"] = round3(horde_.longest());

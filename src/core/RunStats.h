@@ -15,6 +15,8 @@ struct RunStats {
     int pauses = 0;
     int maxZombies = 0;
     int maxRanged = 0;
+    int coinsEarned = 0;     // paid at the end of runs (bonus and multiplier included)
+    int upgradesBought = 0;  // counted by the autoplayer as it buys
     struct Pickups {
         int shield = 0, clock = 0, bombs = 0, fuel = 0, medkit = 0, lifeOrb = 0, explosiveAmmo = 0;
     } pickups;

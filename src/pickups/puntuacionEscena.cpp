@@ -7,6 +7,7 @@
 #include "platform/ui/LayoutSize.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "core/RunStats.h"
 #include "core/Utilities.h"
 #include "pickups/GraficoPartida.h"
 #include "profile/DatosJugador.h"
@@ -132,6 +133,7 @@ Routine puntuacionEscena::LoadPuntuation(int time) {
         if (dj) coins = dj->anadirMonedas(puntos);
     }
     if (final) final->setText("+" + std::to_string(coins));
+    RunStats::current().coinsEarned += coins;
     if (m0 >= 1) {
         if (restanteObj) restanteObj->setActive(true);
         medir(panel, 400, 70);
