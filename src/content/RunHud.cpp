@@ -22,7 +22,7 @@ namespace lapida::content {
 using ui::Place;
 
 namespace {
-const Color kPlaca{0.04f, 0.05f, 0.08f, 0.62f};
+const Color kPlaca{0.04f, 0.05f, 0.08f, 0.78f};
 const Color kRojoAviso{1, 0.3f, 0.28f, 1};
 }  // namespace
 

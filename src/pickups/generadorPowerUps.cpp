@@ -5,8 +5,6 @@
 #include "pickups/pararTiempo.h"
 #include "platform/engine/Random.h"
 #include "platform/log/Log.h"
-#include "player/CharacController.h"
-#include "player/disparo.h"
 #include "profile/DatosJugador.h"
 #include "profile/ObtencionDatosTienda.h"
 
@@ -27,13 +25,9 @@ Routine generadorPowerUps::prepararse() {
     co_await endOfFrame();
     Engine& e = Engine::get();
     if (!jugador) jugador = e.find("Personaje(Clone)");
-    characterController = e.findObjectOfType<CharacController>();
-    controlDisparo = e.findObjectOfType<disparo>();
     // The run's pick-up counts also hear what the character's own components take.
-    if (characterController) {
-        GameObject& pj = characterController->gameObject();
-        if (!pj.getComponent<RecogidasPersonaje>()) pj.addComponent<RecogidasPersonaje>();
-    }
+    if (GameObject* pj = jugador.get())
+        if (!pj->getComponent<RecogidasPersonaje>()) pj->addComponent<RecogidasPersonaje>();
     if (!cargarConfi()) co_return;
     std::array<int, items::NUMOBJ> pesos{};
     for (int i = 0; i < items::NUMOBJ && i < static_cast<int>(posibilidadesObjetos.size()); ++i)
@@ -53,16 +47,7 @@ bool generadorPowerUps::cargarConfi() {
     activos.assign(conf.activos.begin(), conf.activos.end());
     posibilidadesObjetos.assign(conf.posibilidadesObjetos.begin(), conf.posibilidadesObjetos.end());
     if (conf.tiempoReloj) tiempoReloj = *conf.tiempoReloj;
-    if (CharacController* cc = characterController) {
-        if (conf.shieldTime) cc->shieldTime = *conf.shieldTime;
-        if (conf.curacionBotiquin) cc->curacionBotiquin = *conf.curacionBotiquin;
-        if (conf.curacionVida) cc->curacionVida = *conf.curacionVida;
-        if (conf.curacionCompleta) cc->curacionCompleta = true;
-    }
-    if (disparo* d = controlDisparo) {
-        if (conf.maxCombustible) d->maxCombustible = *conf.maxCombustible;
-        if (conf.maxBalasExplo) d->maxBalasExplo = *conf.maxBalasExplo;
-    }
+    if (entregarAlPersonaje) entregarAlPersonaje(conf);
     if (!conf.completa) Log::error("Configuración de power-ups incompleta: " + conf.error);
     return conf.completa;
 }

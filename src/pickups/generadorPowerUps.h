@@ -3,6 +3,7 @@
 // follows from the owned upgrades and the tuning table, read once per run; the same rows give
 // the strengths it writes into the character. Every `tiempoRefresco` seconds it draws one item
 // and drops a copy of its template somewhere on the map away from the character.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,6 @@
 #include "platform/engine/Routine.h"
 
 namespace lapida {
-
-class CharacController;
-class disparo;
 
 class generadorPowerUps : public Component {
   public:
@@ -33,8 +31,9 @@ class generadorPowerUps : public Component {
     /// Drops keep this far from it; the character when the scene leaves it unset.
     Ref<GameObject> jugador;
     int tiempoReloj = 0;
-    CharacController* characterController = nullptr;
-    disparo* controlDisparo = nullptr;
+    /// Hands the character (and its weapon) the strengths of this run's configuration; given by
+    /// the run, which knows the character, so that the pick-ups need not.
+    std::function<void(const ConfiguracionPowerUps&)> entregarAlPersonaje;
 
     /// Sets itself up at the end of the first frame, once the character's own set-up (which
     /// clears the medkit's full heal) has run: configuration, running sums, then the drops.

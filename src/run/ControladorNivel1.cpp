@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "run/Pull.h"
+#include "pickups/generadorPowerUps.h"
+#include "player/disparo.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
@@ -31,8 +33,30 @@ void ControladorNivel1::awake() {
     }
 }
 
+void ControladorNivel1::conectarPowerUps(generadorPowerUps& g, GameObject& personaje) {
+    if (!g.jugador) g.jugador = &personaje;
+    CharacController* cc = personaje.getComponent<CharacController>();
+    disparo* d = personaje.getComponent<disparo>();
+    Ref<CharacController> rcc(cc);
+    Ref<disparo> rd(d);
+    g.entregarAlPersonaje = [rcc, rd](const ConfiguracionPowerUps& conf) {
+        if (CharacController* c = rcc.get()) {
+            if (conf.shieldTime) c->shieldTime = *conf.shieldTime;
+            if (conf.curacionBotiquin) c->curacionBotiquin = *conf.curacionBotiquin;
+            if (conf.curacionVida) c->curacionVida = *conf.curacionVida;
+            if (conf.curacionCompleta) c->curacionCompleta = true;
+        }
+        if (disparo* a = rd.get()) {
+            if (conf.maxCombustible) a->maxCombustible = *conf.maxCombustible;
+            if (conf.maxBalasExplo) a->maxBalasExplo = *conf.maxBalasExplo;
+        }
+    };
+}
+
 void ControladorNivel1::start() {
     services::MobileAds::initialize([] {});
+    if (pers)
+        if (auto* gp = Engine::get().findObjectOfType<generadorPowerUps>()) conectarPowerUps(*gp, *pers);
     if (GameObject* gen = Engine::get().find("GeneradorEnemigos")) g = gen->getComponent<GeneracionEnemigos>();
     pull = Engine::get().findObjectOfType<Pull>();
     verAnuncioFin();

@@ -14,6 +14,7 @@ class CharacController;
 class Movimiento_personaje;
 class GeneracionEnemigos;
 class Pull;
+class generadorPowerUps;
 namespace services {
 class RewardedAd;
 struct Reward;
@@ -36,6 +37,10 @@ public:
     Pull* pull = nullptr;
     int PRECIOVIDA = 750;
     Vec3 initialCharacterPosition{};
+
+    /// Lets the power-up spawner hand `personaje` (its health and its weapon) the strengths of
+    /// the run's upgrades, and keep its drops away from it.
+    static void conectarPowerUps(generadorPowerUps& g, GameObject& personaje);
 
     void awake() override;
     void start() override;

@@ -16,6 +16,7 @@
 #include "pickups/RecuentoRecogidas.h"
 #include "pickups/controladorVida.h"
 #include "pickups/generadorPowerUps.h"
+#include "run/ControladorNivel1.h"
 #include "pickups/pararTiempo.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/physics/Collider2D.h"
@@ -316,6 +317,8 @@ class GeneradorTest : public PickupsTest {
         auto& g = content::instalarGeneradorPowerUps(ctl);
         // As in a map scene: the character is made after "Controller", so its set-up runs later.
         cc = &personaje->addComponent<CharacController>();
+        // What the run controller does once it has made the character.
+        ControladorNivel1::conectarPowerUps(g, *personaje);
         frames(1);
         return g;
     }
