@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     cli.add_option("--backend", opt.backend, "Backend address (default: an embedded server on 127.0.0.1)");
     cli.add_option("--menu-page", opt.menuPage,
-                   "Page the menu opens on: HOME, MAPS, RANKING, EQUIPMENT[:BRANCH[:UPGRADE[:BUY]]], SHOP[:ADS]");
+                   "Page the menu opens on: HOME, MAPS, RANKING, EQUIPMENT[:BRANCH[:UPGRADE[:BUY]]], SHOP[:ADS], SETTINGS");
     cli.add_option("--lang", opt.lang, "Language of the texts, es or en (default: the system's)")
         ->check(CLI::IsMember({"es", "en"}));
     cli.add_option("--log-level", opt.logLevel, "Console log level: info, warning, error, quiet")

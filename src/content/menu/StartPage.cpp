@@ -49,6 +49,10 @@ class AbrirPagina : public Component {
     void abrir() {
         constexpr std::array<std::string_view, 5> kNombres{"HOME", "MAPS", "RANKING", "EQUIPMENT", "SHOP"};
         const std::string_view pagina = parte(gPagina, 0);
+        if (pagina == "SETTINGS") {  // the settings panel over the home page
+            if (GameObject* a = Engine::get().findIncludingInactive("CanvasAjustes")) a->setActive(true);
+            return;
+        }
         int k = -1;
         for (std::size_t i = 0; i < kNombres.size(); ++i)
             if (kNombres[i] == pagina) k = static_cast<int>(i);
