@@ -25,6 +25,7 @@ foreach(d nlohmann CLI)
   endif()
 endforeach()
 
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/StatusWeb\\.cpp$")
 add_library(lapida_game STATIC ${GAME_SOURCES})
 target_include_directories(lapida_game PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}
   ${LAPIDA_WEB_PREFIX}/include ${LAPIDA_WEB_PREFIX}/include/SDL2 ${LAPIDA_WEB_HOSTINC})
@@ -33,7 +34,8 @@ target_compile_definitions(lapida_game PUBLIC
   LAPIDA_ASSETS_DIR="/assets"
   LAPIDA_WEB=1)
 
-add_executable(lapida src/app/main.cpp)
+# The test probe is only called from the page: in the program itself, or the linker drops it.
+add_executable(lapida src/app/main.cpp src/platform/engine/StatusWeb.cpp)
 # Static libraries by path: a -l flag would make emscripten pull in its own downloading ports.
 target_link_libraries(lapida PRIVATE lapida_game
   ${LAPIDA_WEB_PREFIX}/lib/libSDL2_ttf.a ${LAPIDA_WEB_PREFIX}/lib/libSDL2_image.a
@@ -42,7 +44,7 @@ target_link_libraries(lapida PRIVATE lapida_game
   ${LAPIDA_WEB_PREFIX}/lib/libbox2d.a)
 target_link_options(lapida PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sFETCH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS','ccall']"
   # SDL 2.26's audio needs these; from a file, as the names start with a '$' no shell must see.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/cmake/web-library-funcs.json"
   "--preload-file=${CMAKE_CURRENT_SOURCE_DIR}/assets@/assets")

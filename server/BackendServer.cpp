@@ -15,6 +15,7 @@
 #include "server/Crypto.h"
 #include "server/DailyRenewal.h"
 #include "server/HttpServer.h"
+#include "server/StaticFiles.h"
 #include "server/JsonInput.h"
 #include "server/MeteredStorage.h"
 #include "server/Metrics.h"
@@ -79,6 +80,7 @@ struct BackendServer::Impl {
     std::shared_ptr<Metrics> metrics;  // with "metrics": true
     using Route = std::function<void(const HttpRequest&, HttpResponse&)>;
     std::map<std::pair<std::string, std::string>, Route> routeTable;  // (method, path)
+    std::unique_ptr<StaticFiles> web;  // the browser build's files, when served
     std::unique_ptr<HttpServer> http;  // made last: its handler reaches everything above
 
     struct Call {
@@ -114,6 +116,7 @@ struct BackendServer::Impl {
             metrics = std::make_shared<Metrics>();
             storage = meteredStorage(storage, metrics);
         }
+        if (!options.webDir.empty()) web = std::make_unique<StaticFiles>(options.webDir);
         configure();
         routes();
     }
@@ -175,6 +178,14 @@ struct BackendServer::Impl {
             clientAddress(req.peer_addr, req.get_header_value("X-Forwarded-For"), trustedProxies);
         HttpResponse res;
         auto it = routeTable.find({req.method, req.path});
+        if (it == routeTable.end() && web && (req.method == "GET" || req.method == "HEAD") &&
+            req.path.rfind("/v1/", 0) != 0) {
+            bool gzip = req.get_header_value("Accept-Encoding").find("gzip") != std::string::npos;
+            if (web->serve(req.path, gzip, res)) {
+                res.route = "web";
+                return done(std::move(res));
+            }
+        }
         if (it == routeTable.end()) {
             writeError(res, 404, "not_found", "there is no such call");
             return done(std::move(res));

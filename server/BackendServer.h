@@ -23,6 +23,7 @@ const char* serverVersion();
 struct ServerOptions {
     ServerSettings settings;           // settings.authCodeKey must be filled (resolveAuthCodeKey)
     std::filesystem::path contentDir;  // holds tuning-table.json and language.json
+    std::filesystem::path webDir;      // when set, its files are served outside /v1/ (the browser build)
     std::function<std::int64_t()> clockMs;  // ms since the epoch; empty means the system clock
     ServerLogSink log;                      // empty means standard error
     /// Where JSON access lines go ("accessLog": "json"), one whole line each; empty means `log`.

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     app.add_option("--content", content, "folder holding tuning-table.json and language.json")
         ->capture_default_str();
     app.add_option("--config", config, "JSON settings file (see docs/backend-api.md)");
+    std::string web;
+    app.add_option("--web", web, "also serve this folder's files (the browser build, build/web) outside /v1/");
     // lapida-server reports --db URL [--since DATE] [--version V] [--json]
     ReportsQuery reportsQuery;
     CLI::App* reports = app.add_subcommand("reports", "the stored bug reports, grouped by fault");
@@ -96,6 +98,13 @@ int main(int argc, char** argv) {
                 (std::filesystem::path(config).parent_path() / "auth-code.key").string();
         resolveAuthCodeKey(options.settings, defaultKeyFile);
         options.contentDir = content;
+        if (!web.empty()) {
+            if (!std::filesystem::is_regular_file(std::filesystem::path(web) / "index.html")) {
+                std::cerr << "lapida-server: --web " << web << " holds no index.html (run make web first)\n";
+                return 2;
+            }
+            options.webDir = web;
+        }
         options.log = logLine;
         // JSON access lines go to standard output whole, apart from the diagnostics.
         options.accessLog = [](const std::string& line) {
