@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "baseline/TodayGoalField.h"
 #include "platform/maps/MapData.h"
 #include "platform/maps/MapLoader.h"
 #include "platform/pathfinding/JumpTable.h"
@@ -249,6 +250,73 @@ void singlePair(benchmark::State& state, const BenchMap* map) {
     state.counters["tableKB"] = static_cast<double>(table.bytes()) / 1024.0;
 }
 
+// 300 agents to one goal, as a horde chasing the character: the field for the goal, then every
+// agent's path traced from it; the goal steps to a neighbouring node each round. Today's field
+// (bench/baseline) against the current one, in turn on the same rounds; the corners must agree
+// exactly (same tie-breaks). speedup = baseline time / new time.
+void sharedGoal(benchmark::State& state, const BenchMap* map) {
+    const PairWorkload& pw = pairWorkload(map);
+    const GridGraph& g = pw.w.graph;
+    constexpr int kAgents = 300, kRounds = 32;
+    std::vector<NodeCoord> agents, goals;
+    for (int i = 0; i < kAgents; ++i) agents.push_back(g.nodeAt(pw.w.from[i]));
+    NodeCoord goal = g.nodeAt(pw.w.to[0]);
+    const int region = g.region(goal);
+    std::mt19937 rng(3);
+    for (int r = 0; r < kRounds; ++r) {
+        goals.push_back(goal);
+        std::uniform_int_distribution<int> step(-1, 1);
+        for (;;) {
+            const NodeCoord n{goal.x + step(rng), goal.y + step(rng)};
+            if (!(n == goal) && g.region(n) == region) {
+                goal = n;
+                break;
+            }
+        }
+    }
+    for (NodeCoord& a : agents)
+        if (g.region(a) != region) a = goals[0];
+    GoalField field;
+    baseline::TodayGoalField today;
+    std::vector<NodeCoord> corners, todayCorners;
+    corners.reserve(256);
+    todayCorners.reserve(256);
+    using Clock = std::chrono::steady_clock;
+    double newTime = 0, baseTime = 0;
+    bool same = true;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        double sum = 0;
+        for (const NodeCoord goalNode : goals) {
+            field.build(g, goalNode);
+            for (const NodeCoord s : agents) sum += field.trace(g, s, corners);
+        }
+        const auto m = Clock::now();
+        for (const NodeCoord goalNode : goals) {
+            today.build(g, goalNode);
+            for (const NodeCoord s : agents) sum -= today.trace(g, s, todayCorners);
+        }
+        const auto e = Clock::now();
+        benchmark::DoNotOptimize(sum);
+        const double dn = std::chrono::duration<double>(m - a).count();
+        newTime += dn;
+        baseTime += std::chrono::duration<double>(e - m).count();
+        state.SetIterationTime(dn);
+        if (same) {  // once: the very same corners for every agent of the last round
+            for (const NodeCoord s : agents) {
+                field.trace(g, s, corners);
+                today.trace(g, s, todayCorners);
+                same = same && corners == todayCorners;
+            }
+            if (!same) state.SkipWithError("the fields trace different corners");
+        }
+    }
+    state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
+    const double rounds = static_cast<double>(state.iterations()) * kRounds;
+    state.counters["newUsPerRound"] = rounds > 0 ? newTime * 1e6 / rounds : 0;
+    state.counters["baselineUsPerRound"] = rounds > 0 ? baseTime * 1e6 / rounds : 0;
+}
+
 void rawAstar(benchmark::State& state, const BenchMap* map) {
     const Workload w = makeWorkload(*map, 1, true);
     PathSearch search;
@@ -311,6 +379,8 @@ void registerAll() {
                                      pathQueries, &m, 4, false, 1);
         benchmark::RegisterBenchmark(("Raw/JumpPoint/" + n).c_str(), rawJumpPoint, &m);
         benchmark::RegisterBenchmark(("SinglePair/" + n).c_str(), singlePair, &m)->UseManualTime();
+        benchmark::RegisterBenchmark(("SharedGoal/" + n + "/agents300").c_str(), sharedGoal, &m)
+            ->UseManualTime();
         benchmark::RegisterBenchmark(("Raw/Astar/" + n).c_str(), rawAstar, &m);
         benchmark::RegisterBenchmark(("Raw/GoalFieldBuild/" + n).c_str(), fieldBuild, &m);
         benchmark::RegisterBenchmark(("Service/deterministic/" + n + "/goalStepsEvery4").c_str(),

@@ -563,7 +563,10 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     region_ = graph.region(goal);
     work_ = 0;
     const std::size_t cells = static_cast<std::size_t>(graph.cellCount());
-    if (dist_.size() < cells) dist_.resize(cells);
+    if (dist_.size() < cells) {
+        dist_.resize(cells);
+        downhill_.resize(cells);
+    }
     if (region_ < 0) return;
     // Only this region's nodes are written, and only they are ever read back.
     constexpr double kUnset = std::numeric_limits<double>::infinity();
@@ -575,10 +578,18 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     // bucket k can improve another node of bucket k: the order inside a bucket does not matter
     // and each bucket is final when reached. Moves cost at most sqrt(2) < 2, so three buckets in
     // a ring hold everything still open.
+    //
+    // A node taken from bucket k also notes its downhill moves: the neighbours whose distance
+    // plus the move's cost is its own, computed exactly as a trace weighing its neighbours would.
+    // Such a neighbour is at least one unit nearer the goal, so in an earlier bucket and final;
+    // it relaxed this node with that very sum, so the sum is never below this node's distance
+    // and "<=" is the equality; an unfinished neighbour is at least k, so its sum is above.
+    // A trace then reads its step, one byte per node.
     const std::uint8_t* moves = graph.moves();
     const std::int32_t st = graph.stride();
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
     double* dist = dist_.data();
+    std::uint8_t* down = downhill_.data();
     // Each bucket can hold every move out of the region at most once per improvement; sized so
     // appends need no capacity check (region nodes times 8 moves bounds all of them).
     const std::size_t room = static_cast<std::size_t>(graph.regionSize(region_)) * 8 + 8;
@@ -607,11 +618,15 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
             std::size_t f = fill[bs];
             const std::size_t before = f;
             std::int32_t* out = bucketData[bs];
+            unsigned downhill = 0;
             for (unsigned m = allowed & 0x0fu; m; m &= m - 1) {
-                const std::int32_t to = n + off[std::countr_zero(m)];
+                const int mk = std::countr_zero(m);
+                const std::int32_t to = n + off[mk];
                 const double dm = dn + 1;
-                const bool better = dm < dist[to];
-                dist[to] = better ? dm : dist[to];
+                const double old = dist[to];
+                const bool better = dm < old;
+                dist[to] = better ? dm : old;
+                downhill |= static_cast<unsigned>(old + 1 <= dn) << mk;
                 out[f] = to;
                 f += better;
             }
@@ -621,15 +636,19 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
             const std::size_t before2 = f;
             out = bucketData[bd];
             for (unsigned m = allowed & 0xf0u; m; m &= m - 1) {
-                const std::int32_t to = n + off[std::countr_zero(m)];
+                const int mk = std::countr_zero(m);
+                const std::int32_t to = n + off[mk];
                 const double dm = dn + kSqrt2;
-                const bool better = dm < dist[to];
-                dist[to] = better ? dm : dist[to];
+                const double old = dist[to];
+                const bool better = dm < old;
+                dist[to] = better ? dm : old;
+                downhill |= static_cast<unsigned>(old + kSqrt2 <= dn) << mk;
                 out[f] = to;
                 f += better;
             }
             pending += f - before2;
             fill[bd] = f;
+            down[n] = static_cast<std::uint8_t>(downhill);
         }
         pending -= fill[b];
         fill[b] = 0;
@@ -650,25 +669,24 @@ double GoalField::trace(const GridGraph& graph, NodeCoord start,
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
     const std::int32_t t = graph.index(goal_);
     std::int32_t n = graph.index(start);
+    NodeCoord at = start;
     corners.push_back(start);
-    int prev = -1;
-    const std::uint8_t* moves = graph.moves();
-    const double cost[8] = {1, 1, 1, 1, kSqrt2, kSqrt2, kSqrt2, kSqrt2};
+    const std::uint8_t* down = downhill_.data();
+    // Downhill; where several moves are, keep the current heading so straight stretches stay
+    // straight, else the first move in order.
+    unsigned m = down[n];
+    int prev = std::countr_zero(m);
     while (n != t) {
-        // Downhill; on a tie keep the current heading so straight stretches stay straight.
-        const unsigned allowed = moves[n];
-        int best = -1;
-        double bestD = 0;
-        if (prev >= 0 && (allowed >> prev & 1u))
-            best = prev, bestD = dist_[n + off[prev]] + cost[prev];
-        for (unsigned m = allowed; m; m &= m - 1) {
-            const int k = std::countr_zero(m);
-            const double d = dist_[n + off[k]] + cost[k];
-            if (best < 0 || d < bestD) best = k, bestD = d;
+        int k = prev;
+        if (!(m >> prev & 1u)) {
+            k = std::countr_zero(m);
+            corners.push_back(at);
+            prev = k;
         }
-        if (best != prev && prev >= 0) corners.push_back(graph.coordOf(n));
-        prev = best;
-        n += off[best];
+        n += off[k];
+        at.x += kDx[k];
+        at.y += kDy[k];
+        m = down[n];
     }
     if (!(corners.back() == goal_)) corners.push_back(goal_);
     return total;

@@ -95,9 +95,9 @@ class PathSearch {
     int goalX_ = 0, goalY_ = 0;
 };
 
-/// Exact distances from every node of one region to a single goal (a reverse Dijkstra). Built
-/// once per goal and graph version, then every start in the region is answered by walking
-/// downhill, which costs only the path's own length.
+/// Exact distances from every node of one region to a single goal (a reverse Dijkstra), with
+/// each node's downhill moves. Built once per goal and graph version, then every start in the
+/// region is answered by walking downhill, one read per step.
 class GoalField {
   public:
     /// Recomputes the field for `goal` on `graph` (a blocked goal gives an empty field).
@@ -114,6 +114,7 @@ class GoalField {
 
   private:
     std::vector<double> dist_;
+    std::vector<std::uint8_t> downhill_;  // per node: the moves that start an optimal path
     std::vector<std::int32_t> buckets_[3];
     std::uint64_t version_ = 0;
     NodeCoord goal_{};

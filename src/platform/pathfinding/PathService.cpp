@@ -2,13 +2,43 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 
 namespace lapida {
 
 namespace {
+
+// A first-in first-out queue over one growing buffer: unlike a deque, going round it in steady
+// state allocates nothing.
+template <class T>
+class Ring {
+  public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    T& front() { return items_[head_]; }
+    T& operator[](std::size_t i) { return items_[(head_ + i) & (items_.size() - 1)]; }
+    void push_back(T value) {
+        if (size_ == items_.size()) grow();
+        items_[(head_ + size_) & (items_.size() - 1)] = std::move(value);
+        ++size_;
+    }
+    void pop_front() {
+        items_[head_] = T();
+        head_ = (head_ + 1) & (items_.size() - 1);
+        --size_;
+    }
+
+  private:
+    void grow() {
+        std::vector<T> bigger(items_.empty() ? 16 : items_.size() * 2);
+        for (std::size_t i = 0; i < size_; ++i) bigger[i] = std::move((*this)[i]);
+        items_ = std::move(bigger);
+        head_ = 0;
+    }
+    std::vector<T> items_;  // size a power of two
+    std::size_t head_ = 0, size_ = 0;
+};
 
 struct Job {
     PathService::RequesterId who = 0;
@@ -28,7 +58,7 @@ void compute(Pathfinder& pf, Job& job) {
         return;
     }
     const PathError e = pf.findPath(g, job.from, job.to, job.result.waypoints);
-    job.result.error = e == PathError::None ? std::string() : std::string(pathErrorText(e));
+    job.result.error.assign(pathErrorText(e));  // keeps its buffer; "" when found
 }
 
 }  // namespace
@@ -46,8 +76,8 @@ struct PathService::Core {
     std::shared_ptr<const GridGraph> graph;
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
-    std::deque<std::unique_ptr<Job>> pending;  // request order; main thread
-    std::vector<std::unique_ptr<Job>> spare;   // recycled jobs keep their buffers
+    Ring<std::unique_ptr<Job>> pending;       // request order; main thread
+    std::vector<std::unique_ptr<Job>> spare;  // recycled jobs keep their buffers
     std::size_t outstandingTotal = 0;
 
     // Deterministic mode computes here; worker mode on the worker's own Pathfinder.
@@ -56,7 +86,7 @@ struct PathService::Core {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::deque<Job*> queue;    // guarded by mutex
+    Ring<Job*> queue;          // guarded by mutex
     std::size_t inFlight = 0;  // queued or being computed; guarded by mutex
     bool stopping = false;
     bool closed = false;  // main thread: the service is gone, deliver nothing more
@@ -86,8 +116,9 @@ struct PathService::Core {
     }
 
     void cancelJobs(RequesterId id, Slot& s) {
-        for (auto& job : pending)
-            if (job->who == id && !job->cancelled.load(std::memory_order_relaxed)) {
+        for (std::size_t i = 0; i < pending.size(); ++i)
+            if (auto& job = pending[i];
+                job->who == id && !job->cancelled.load(std::memory_order_relaxed)) {
                 job->cancelled.store(true, std::memory_order_release);
                 job->callback = nullptr;  // release what the callback holds now
                 --outstandingTotal;
@@ -206,11 +237,13 @@ std::size_t PathService::Core::deliverCompleted() {
         if (Slot* s = slot(owned->who)) --s->outstanding;
         --outstandingTotal;
         PathCallback cb = std::move(owned->callback);
-        PathResult result = std::move(owned->result);
-        recycle(std::move(owned));
         ++delivered;
-        // The callback may request, cancel or remove requesters: nothing above is held across it.
-        if (cb) cb(std::move(result));
+        // The callback may request, cancel or remove requesters: the job is out of every list,
+        // so nothing it changes reaches the job. The result is handed over in place and the job
+        // then recycled with its buffers, so a steady flow of paths allocates nothing (unless a
+        // callback takes the waypoints away).
+        if (cb) cb(std::move(owned->result));
+        recycle(std::move(owned));
     }
     return delivered;
 }

@@ -2,6 +2,9 @@
 // An agent's handle on the path service, as a component: enemies ask for their paths through it
 // and ask it whether the last request is done. Disabling the component cancels what it has
 // outstanding; destroying it retires its requester, so no callback ever reaches a dead agent.
+#include <cstddef>
+#include <vector>
+
 #include "platform/engine/Component.h"
 #include "platform/pathfinding/PathService.h"
 
@@ -25,15 +28,22 @@ class Seeker : public Component {
     bool isDone() const { return requester_.isDone(); }
 
     /// Drops the outstanding requests; their callbacks will not run.
-    void cancelCurrentPath() { requester_.cancel(); }
+    void cancelCurrentPath();
 
     /// Binds to the scene's path service host when nothing was bound by hand.
     void awake() override;
-    void onDisable() override { requester_.cancel(); }
-    void onDestroy() override { requester_.reset(); }
+    void onDisable() override { cancelCurrentPath(); }
+    void onDestroy() override;
 
   private:
+    void deliver(PathResult&& result);
+
     PathRequester requester_;
+    // Callbacks of the outstanding requests, oldest at `next_`: the service delivers one
+    // requester's results in request order. Kept here so that what the service holds per request
+    // is a pointer-sized callback, and a request allocates nothing.
+    std::vector<PathCallback> callbacks_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace lapida

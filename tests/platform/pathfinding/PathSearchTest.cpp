@@ -36,13 +36,12 @@ void expectValidCorners(const GridGraph& g, const std::vector<NodeCoord>& c, Nod
     }
 }
 
-TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
-    // The public benchmark map sits beside the project, not in it.
-    if (!std::filesystem::exists(kMovingAiDir + "arena2.map.scen"))
-        GTEST_SKIP() << "benchmark map not found in " << kMovingAiDir;
-    const GridGraph g = loadMovingAiMap(kMovingAiDir + "arena2.map");
-    const auto queries = loadMovingAiScenario(kMovingAiDir + "arena2.map.scen");
-    ASSERT_EQ(queries.size(), 910u);  // the whole file: a version line and 910 queries
+// Every search against a scenario's known optimal lengths, with valid corners of that length.
+void expectOptimalLengths(const std::string& map, const std::string& scenario,
+                          std::size_t expectedQueries) {
+    const GridGraph g = loadMovingAiMap(map);
+    const auto queries = loadMovingAiScenario(scenario);
+    ASSERT_EQ(queries.size(), expectedQueries);  // the whole file was read
     PathSearch search;
     GoalField field;
     std::vector<NodeCoord> corners;
@@ -69,8 +68,28 @@ TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
         EXPECT_NEAR(f, q.optimalLength, 1e-5);
         expectValidCorners(g, corners, q.start, q.goal);
         EXPECT_NEAR(cornerPathLength(corners), f, 1e-9);
-        if (HasFailure()) break;
+        if (::testing::Test::HasFailure()) break;
     }
+}
+
+// A small map of our own (rooms, doors, pillars, a diagonal wall no path may cut through) with
+// optimal lengths worked out separately: always there, so the check always runs.
+TEST(PathSearch, FindsTheOptimalLengthsOnTheSmallMap) {
+    const std::string dir = std::string(LAPIDA_TEST_DATA) + "/pathfinding/";
+    expectOptimalLengths(dir + "small.map", dir + "small.map.scen", 120);
+}
+
+TEST(PathSearch, FindsTheBenchmarkOptimalLengths) {
+    // The public benchmark map sits beside the project, not in it. CI sets
+    // LAPIDA_REQUIRE_BENCH_DATA, so there a missing map fails instead of passing quietly.
+    if (!std::filesystem::exists(kMovingAiDir + "arena2.map.scen")) {
+        if (std::getenv("LAPIDA_REQUIRE_BENCH_DATA"))
+            FAIL() << "benchmark map not found in " << kMovingAiDir
+                   << " (LAPIDA_REQUIRE_BENCH_DATA is set)";
+        GTEST_SKIP() << "benchmark map not found in " << kMovingAiDir;
+    }
+    // The whole file: a version line and 910 queries.
+    expectOptimalLengths(kMovingAiDir + "arena2.map", kMovingAiDir + "arena2.map.scen", 910);
 }
 
 // Random clutter exercises the blocked-side and forced-neighbour cases that open maps rarely do.
