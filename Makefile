@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD := build/$(PRESET)
 ARGS ?=
 
-.PHONY: deps configure build play test bench format clean web test-web
+.PHONY: deps configure build play test test-reliability bench fuzz format clean web test-web
 
 deps:
 	@scripts/install-deps
@@ -19,6 +19,11 @@ play: build
 
 test: build
 	ctest --preset $(PRESET)
+
+# libFuzzer targets under clang with address + undefined sanitizers; FUZZ_SECONDS per target.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 bench: build
 	@for b in $(BUILD)/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
