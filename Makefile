@@ -20,6 +20,10 @@ play: build
 test: build
 	ctest --preset $(PRESET)
 
+# The long reliability run: 60 kill -9 rounds, 2,000 idle + 200 slowloris connections for a minute.
+test-reliability: build
+	LAPIDA_RELIABILITY=full $(BUILD)/reliability_tests
+
 # libFuzzer targets under clang with address + undefined sanitizers; FUZZ_SECONDS per target.
 FUZZ_SECONDS ?= 60
 fuzz: deps
