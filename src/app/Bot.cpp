@@ -323,6 +323,11 @@ void Bot::frameStart() {
         return;
     }
     resultsSince_ = -1;
+    if (scene == "Inicio") {
+        // A start that fails or stalls offers offline play; the bot takes it, as a player would.
+        press(e, "JugarSinConexion");
+        return;
+    }
     if (scene == "MainMenu") {
         handleMenu(e);
         return;

@@ -23,7 +23,13 @@ void ReconexionBackend::update() {
         if (DatosJugador* dj = DatosJugador::Dj) {
             const bool pendiente = dj->pendienteDeEnvio();
             dj->sesionIniciada(r.login.playerId);
-            if (!pendiente) dj->GetUserData(r.login.playerId);
+            if (r.login.newlyCreated) {
+                // The account is new: set it up as the start-up would (offline progress kept).
+                dj->setNewPlayer();
+                dj->SetDefaultUsername(r.login.playerId.substr(0, 10));
+            } else if (!pendiente) {
+                dj->GetUserData(r.login.playerId);
+            }
         }
         Engine::get().destroy(self.get());
     };

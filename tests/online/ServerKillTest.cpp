@@ -149,5 +149,67 @@ TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {
     Log::setConsoleEnabled(true);
 }
 
+// Started with the server down, the player goes offline; the reconnection keeps trying in the
+// background and, once the server answers, the coins earned offline reach it without a restart.
+TEST(ServerKill, OfflinePlayHandsItsCoinsOverWhenTheServerComesUp) {
+    Log::setConsoleEnabled(false);
+    Settings::shared().deleteAll();
+    server::test::TempDir dir;
+    int port = 0;
+    {
+        ServerProcess sondeo(dir.path() / "srv", 0);  // learns a port the server can take
+        port = sondeo.port();
+    }
+    ASSERT_GT(port, 0);
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    Engine engine{9};
+    engine.addScene("Inicio", [](Engine&) {});
+    engine.addScene("MainMenu", [](Engine&) {});
+    engine.loadScene("Inicio");
+    engine.runFrame(0);
+    services::BackendClient cliente(base);
+    cliente.setTitleId("LAPIDA");
+    DeviceStore almacen(dir.path() / "device.json");
+    GameObject& p = engine.createObject("DatosJugador");
+    auto* dj = &p.addComponent<DatosJugador>();
+    dj->backend = &cliente;
+    dj->almacen = &almacen;
+    engine.dontDestroyOnLoad(&p);
+    GameObject& panel = engine.createObject("PanelFallo");
+    auto& bc = engine.createObject("BackendController").addComponent<BackendController>();
+    bc.backend = &cliente;
+    bc.panelFallo = &panel;
+    panel.setActive(false);
+    bc.dispositivo = {server::hexEncode(server::randomBytes(16)),
+                      server::hexEncode(server::randomBytes(32))};
+    auto hasta = [&](auto pred) {
+        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > limite) return false;
+            engine.runFrame(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    ASSERT_TRUE(hasta([&] { return panel.activeSelf(); }));
+    bc.JugarSinConexion();
+    ASSERT_TRUE(hasta([&] { return engine.activeScene().name == "MainMenu"; }));
+    dj->anadirMonedasSimple(64);
+    for (int i = 0; i < 120; ++i) engine.runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(dj->pendienteDeEnvio());
+
+    ServerProcess srv(dir.path() / "srv", port);
+    ASSERT_EQ(srv.port(), port);
+    ASSERT_TRUE(hasta([&] { return cliente.loggedIn() && !dj->pendienteDeEnvio(); }));
+    EXPECT_EQ(dj->monedas, 64);
+    const std::string playerId = cliente.playerId();
+    ASSERT_TRUE(hasta([&] { return dj->username == playerId.substr(0, 10); }))
+        << "the account made on reconnection gets its default name";
+    srv.stop();
+    server::SqliteStorage db(dir.path() / "srv" / "backend.db");
+    EXPECT_EQ(db.getUserData(playerId)["Monedas"], "64");
+    Log::setConsoleEnabled(true);
+}
+
 }  // namespace
 }  // namespace lapida
