@@ -1,21 +1,23 @@
-// A whole run at its heaviest: the house map ("Mapa1") with the caps raised to 250 zombies, 50
-// ranged enemies and 20 tombstones, all kept in play, the character firing all round while it
-// circles (kept alive), measured per 60 Hz frame headless with everything but drawing: input,
-// interface, components, routines and scheduled calls, both physics worlds, sounds, and the path
-// requests with their delivery (computed in the frame, as headless runs do).
+// A whole run at its heaviest: the house map ("Mapa1") with the caps raised to a horde of zombies,
+// ranged enemies and tombstones (250/50/20, twice and four times that), all kept in play, the
+// character firing all round while it circles (kept alive), measured per 60 Hz frame headless with
+// everything but drawing: input, interface, components, routines and scheduled calls, both physics
+// worlds, sounds, and the path requests with their delivery (computed in the frame, as headless
+// runs do).
 //
-//   Horde/paths:1   the run as it plays
-//   Horde/paths:0   the same with the enemies' path traffic held (their seekers taken away, so
+//   Horde/zombies:Z/ranged:R/tombstones:T/paths:1   the run as it plays
+//   Horde/.../paths:0   the same with the enemies' path traffic held (their seekers taken away, so
 //                   they walk their last paths): what a frame costs and allocates outside path
 //                   results
 //
 // Counters: meanFrameMs, p99FrameMs, allocsPerFrame (heap allocations per frame, steady state),
-// and the horde in play at the end. Targets: mean <= 1.0 ms, p99 <= 2.0 ms, no allocation per
-// frame outside path results.
+// usPerEnemy (mean frame over the enemies in play) and the horde in play at the end. Targets at
+// 500/100/40: mean <= 1.0 ms, p99 <= 2.0 ms on one core; no allocation per frame; the cost per
+// enemy flat or falling as the horde grows.
 //
 // Instructions per frame: run under callgrind collecting only inside the measured frame, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*hordeFrame*' build/<dir>/bench_horde
-//       --benchmark_filter='Horde/paths:1'
+//       --benchmark_filter='Horde/zombies:250/.*/paths:1'
 // and divide the collected Ir by the frames run (printed as "frames").
 #include <benchmark/benchmark.h>
 
@@ -32,7 +34,6 @@
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
 #include "content/audio/SoundLibrary.h"
-#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
@@ -53,6 +54,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/UiSystem.h"
 #include "player/CharacController.h"
+#include "run/Pull.h"
 
 // ---- heap allocations, counted while a frame is measured ----
 // The replacements pair malloc with free on purpose; the compiler cannot see that they match.
@@ -101,9 +103,6 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 namespace lapida {
 namespace {
 
-constexpr int kZombies = 250;
-constexpr int kRanged = 50;
-constexpr int kTombstones = 20;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmupFrames = 1200;  // 20 s: pools grown, every slowing area at its bound
 
@@ -112,6 +111,7 @@ constexpr int kWarmupFrames = 1200;  // 20 s: pools grown, every slowing area at
 class HordeDriver : public EngineSystem {
   public:
     bool holdPaths = false;
+    int zombies = 250, ranged = 50, tombstones = 20;
 
     void frameStart() override {
         Engine& e = Engine::get();
@@ -148,19 +148,19 @@ class HordeDriver : public EngineSystem {
             return;
         }
         bound_ = true;
-        pull_->maxNumEsque = kZombies;
-        pull_->maxNumRange = kRanged;
-        pull_->maxNumLapi = kTombstones;
+        pull_->maxNumEsque = zombies;
+        pull_->maxNumRange = ranged;
+        pull_->maxNumLapi = tombstones;
     }
     // A few a frame, at the spawner's own accepted spots, until every cap is reached.
     void topUp() {
-        for (int i = 0; i < 4 && static_cast<int>(pull_->esqueUsados.size()) < kZombies; ++i)
+        for (int i = 0; i < 4 && static_cast<int>(pull_->esqueUsados.size()) < zombies; ++i)
             if (auto s = gen_->elegirSitio(gen_->rangoEnemigo); !s.blocked)
                 pull_->sacarPullEsque(s.pos, gen_->getRotation(s.pos));
-        if (static_cast<int>(pull_->rangeUsados.size()) < kRanged)
+        if (static_cast<int>(pull_->rangeUsados.size()) < ranged)
             if (auto s = gen_->elegirSitio(gen_->rangoRange); !s.blocked)
                 pull_->sacarPullRange(s.pos, gen_->getRotation(s.pos));
-        if (static_cast<int>(pull_->lapidasUsadas.size()) < kTombstones)
+        if (static_cast<int>(pull_->lapidasUsadas.size()) < tombstones)
             if (auto s = gen_->elegirSitio(gen_->rangoLapida); !s.blocked)
                 pull_->sacarPullLapida(s.pos);
     }
@@ -177,7 +177,10 @@ class HordeDriver : public EngineSystem {
 
 // The game's systems as a headless run has them, without the renderer.
 struct HordeRun {
-    HordeRun() {
+    HordeRun(int zombies, int ranged, int tombstones) {
+        driver.zombies = zombies;
+        driver.ranged = ranged;
+        driver.tombstones = tombstones;
         Log::setConsoleEnabled(false);
         Application::setDataDir("/tmp/lapida-bench-horde");
         PathServiceHost::defaultMode = PathServiceMode::Deterministic;
@@ -213,13 +216,19 @@ struct HordeRun {
     engine.runFrame(kFrame);
 }
 
-
-// One scene for both variants: building it is slow.
+// One scene for both variants of a horde size (with paths first, then held): building it is slow.
 std::unique_ptr<HordeRun> gRun;
 void Horde(benchmark::State& state) {
+    const int zombies = static_cast<int>(state.range(0)), ranged = static_cast<int>(state.range(1)),
+              tombstones = static_cast<int>(state.range(2));
     std::unique_ptr<HordeRun>& run = gRun;
-    if (!run) run = std::make_unique<HordeRun>();
-    run->driver.holdPaths = state.range(0) == 0;
+    if (run &&
+        (run->driver.zombies != zombies || run->driver.ranged != ranged ||
+         run->driver.tombstones != tombstones || (run->driver.holdPaths && state.range(3)))) {
+        run.reset();  // one engine at a time
+    }
+    if (!run) run = std::make_unique<HordeRun>(zombies, ranged, tombstones);
+    run->driver.holdPaths = state.range(3) == 0;
     for (int i = 0; i < 120; ++i) hordeFrame(run->engine);  // settle into the variant
 
     const RunStats antes = RunStats::current();
@@ -246,6 +255,10 @@ void Horde(benchmark::State& state) {
     state.counters["allocsPerFrame"] = n ? static_cast<double>(allocs) / static_cast<double>(n) : 0;
     state.counters["frames"] = static_cast<double>(n);
     state.counters["zombies"] = pull ? static_cast<double>(pull->esqueUsados.size()) : 0;
+    const double enemies =
+        pull ? static_cast<double>(pull->esqueUsados.size() + pull->rangeUsados.size()) : 0;
+    state.counters["usPerEnemy"] =
+        n && enemies > 0 ? sum * 1000.0 / static_cast<double>(n) / enemies : 0;
     state.counters["ranged"] = pull ? static_cast<double>(pull->rangeUsados.size()) : 0;
     state.counters["tombstones"] = pull ? static_cast<double>(pull->lapidasUsadas.size()) : 0;
     state.counters["bullets"] =
@@ -261,11 +274,22 @@ void Horde(benchmark::State& state) {
         state.counters["wavesDugPerS"] = (ahora.tombstonesDug - antes.tombstonesDug) / segundos;
     }
 }
-BENCHMARK(Horde)->ArgName("paths")->Arg(1)->Arg(0)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Horde)
+    ->ArgNames({"zombies", "ranged", "tombstones", "paths"})
+    ->Args({250, 50, 20, 1})
+    ->Args({250, 50, 20, 0})
+    ->Args({500, 100, 40, 1})
+    ->Args({500, 100, 40, 0})
+    ->Args({1000, 200, 80, 1})
+    ->Args({1000, 200, 80, 0})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-void resetHordeRun() { gRun.reset(); }
+void resetHordeRun() {
+    gRun.reset();
+}
 }  // namespace lapida
 
 // The run is torn down before static state of the game goes (the engine tells every object it

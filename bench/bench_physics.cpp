@@ -10,9 +10,13 @@
 // areas:1 each body also carries a trigger circle (r 0.4 round its r 0.3 solid one); areas:0 is
 // the solid circle alone, as the run's zombie is built (bullets, explosions and the shield are
 // the triggers that find it).
+//   OursVsBare    the same bodies as a bare Box2D world beside ours (walls as static boxes, the
+//                 circles with the same mass, drag and pushes, the areas as sensor circles, no
+//                 listener), both stepped in turn in one run: oursOverBare = our step / bare step.
 // Counters: bodies, colliders, contacts (touching or overlapping pairs) and hooks per step.
-// Target: a step of 300 bodies within 0.5 ms.
+// Targets: a step of 300 bodies within 0.5 ms; ours within 10 % of bare Box2D.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <chrono>
 #include <cmath>
@@ -36,7 +40,7 @@ long long gHooks = 0;
 // Pushes its body every step, like a zombie on its path: towards the character (the crowd), or
 // towards a spot of its own that it changes now and then (zombies spread over the house).
 class Chaser : public Component {
-public:
+  public:
     Transform* target = nullptr;
     Rigidbody2D* rb = nullptr;
     const MapInfo* map = nullptr;
@@ -65,11 +69,12 @@ public:
 
 // Walks a loop through the living room and the hallway by setting its position.
 class Walker : public Component {
-public:
+  public:
     float t = 0;
     void fixedUpdate() override {
         t += Engine::kFixedDeltaTime;
-        transform().setPosition(Vec2{-5.0f + 4.0f * std::cos(t * 0.5f), -5.0f + 3.0f * std::sin(t * 0.5f)});
+        transform().setPosition(
+            Vec2{-5.0f + 4.0f * std::cos(t * 0.5f), -5.0f + 3.0f * std::sin(t * 0.5f)});
     }
 };
 
@@ -101,7 +106,8 @@ struct Scene {
         // Spread over walkable floor, away from the walls.
         const GridGraph& g = *map.grid;
         for (int i = 0; i < bodies;) {
-            const Vec2 p{rnd.range(map.walkBounds.min.x, map.walkBounds.max.x), rnd.range(map.walkBounds.min.y, map.walkBounds.max.y)};
+            const Vec2 p{rnd.range(map.walkBounds.min.x, map.walkBounds.max.x),
+                         rnd.range(map.walkBounds.min.y, map.walkBounds.max.y)};
             if (!g.walkable(g.nodeAt(p))) continue;
             GameObject& z = engine->createObject("Zombie");
             z.setTag("Enemy");
@@ -138,7 +144,8 @@ void counters(benchmark::State& state, const Scene& s, long long hooks, long lon
     state.counters["bodies"] = static_cast<double>(s.world->bodyCount());
     state.counters["colliders"] = static_cast<double>(s.world->colliderCount());
     state.counters["contacts"] = static_cast<double>(s.world->contactCount());
-    state.counters["hooks/step"] = steps ? static_cast<double>(hooks) / static_cast<double>(steps) : 0;
+    state.counters["hooks/step"] =
+        steps ? static_cast<double>(hooks) / static_cast<double>(steps) : 0;
 }
 
 void PhysicsStep(benchmark::State& state) {
@@ -167,6 +174,134 @@ BENCHMARK(PhysicsStep)
     ->Args({300, 0, 0})
     ->Args({300, 1, 0})
     ->Args({100, 0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// The scene's bodies again in a bare Box2D world, where they stand after the settling frames.
+struct BareWorld {
+    b2World world{b2Vec2(0, 0)};
+    b2Body* hero = nullptr;
+    struct Agent {
+        b2Body* body;
+        Vec2 spot;
+        int stepsLeft;
+    };
+    std::vector<Agent> agents;
+    bool crowd = false;
+    Random rnd{11};
+    float t = 0;
+    const MapInfo* map = nullptr;
+
+    BareWorld(Scene& s, bool crowdMode, bool areas) : crowd(crowdMode), map(&s.map) {
+        world.SetAllowSleeping(false);
+        for (const WallRect& w : s.map.blockers) {
+            b2BodyDef def;
+            def.type = b2_staticBody;
+            def.position.Set((w.min.x + w.max.x) * 0.5f, (w.min.y + w.max.y) * 0.5f);
+            b2Body* b = world.CreateBody(&def);
+            b2PolygonShape box;
+            box.SetAsBox((w.max.x - w.min.x) * 0.5f, (w.max.y - w.min.y) * 0.5f);
+            b2FixtureDef fd;
+            fd.shape = &box;
+            fd.friction = 0.4f;
+            b->CreateFixture(&fd);
+        }
+        auto circleBody = [&](Vec2 p, Vec2 v, bool withArea) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position.Set(p.x, p.y);
+            def.linearVelocity.Set(v.x, v.y);
+            def.fixedRotation = true;
+            def.linearDamping = 5;
+            b2Body* b = world.CreateBody(&def);
+            b2CircleShape c;
+            c.m_radius = 0.3f;
+            b2FixtureDef fd;
+            fd.shape = &c;
+            fd.density = 1;
+            fd.friction = 0.4f;
+            b->CreateFixture(&fd);
+            if (withArea) {
+                b2CircleShape a;
+                a.m_radius = 0.4f;
+                b2FixtureDef ad;
+                ad.shape = &a;
+                ad.isSensor = true;
+                b->CreateFixture(&ad);
+            }
+            b2MassData md;
+            b->GetMassData(&md);
+            md.mass = 1;
+            md.I = 0;
+            b->SetMassData(&md);
+            return b;
+        };
+        GameObject* h = s.engine->find("Personaje(Clone)");
+        hero = circleBody(h->transform().position().xy(), {}, false);
+        hero->SetLinearDamping(0);
+        for (Chaser* c : s.chasers)
+            agents.push_back(
+                {circleBody(c->rb->position(), c->rb->velocity(), areas), c->spot, c->stepsLeft});
+    }
+
+    // The same pushes as the scene's components: the walker by position, the chasers by force.
+    void push() {
+        t += Engine::kFixedDeltaTime;
+        const b2Vec2 target(-5.0f + 4.0f * std::cos(t * 0.5f), -5.0f + 3.0f * std::sin(t * 0.5f));
+        hero->SetLinearVelocity((1.0f / Engine::kFixedDeltaTime) * (target - hero->GetPosition()));
+        for (Agent& a : agents) {
+            const b2Vec2 p = a.body->GetPosition();
+            Vec2 goal = crowd ? Vec2{hero->GetPosition().x, hero->GetPosition().y} : a.spot;
+            if (!crowd && --a.stepsLeft <= 0) {
+                const Rect& b = map->walkBounds;
+                a.spot = {rnd.range(b.min.x, b.max.x), rnd.range(b.min.y, b.max.y)};
+                a.stepsLeft = rnd.range(50, 150);
+                goal = a.spot;
+            }
+            const Vec2 d =
+                (goal - Vec2{p.x, p.y}).normalized() * (200.0f * Engine::kFixedDeltaTime);
+            a.body->ApplyForceToCenter(b2Vec2(d.x, d.y), true);
+        }
+    }
+    void step() { world.Step(Engine::kFixedDeltaTime, 8, 3); }
+};
+
+void OursVsBare(benchmark::State& state) {
+    const bool crowd = state.range(1) != 0, areas = state.range(2) != 0;
+    Scene s(static_cast<int>(state.range(0)), crowd, areas);
+    BareWorld bare(s, crowd, areas);
+    Walker* walker = s.engine->find("Personaje(Clone)")->getComponent<Walker>();
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, base = 0;
+    gHooks = 0;
+    long long steps = 0;
+    for (auto _ : state) {
+        walker->fixedUpdate();
+        for (Chaser* c : s.chasers) c->push();
+        const auto t0 = Clock::now();
+        s.world->fixedStep(Engine::kFixedDeltaTime);
+        const auto t1 = Clock::now();
+        bare.push();
+        const auto t2 = Clock::now();
+        bare.step();
+        const auto t3 = Clock::now();
+        const double o = std::chrono::duration<double>(t1 - t0).count();
+        ours += o;
+        base += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(o);
+        ++steps;
+    }
+    counters(state, s, gHooks, steps);
+    state.counters["oursOverBare"] = base > 0 ? ours / base : 0;
+    state.counters["bareUs"] = steps ? base * 1e6 / static_cast<double>(steps) : 0;
+    state.counters["bareContacts"] = static_cast<double>(bare.world.GetContactCount());
+}
+BENCHMARK(OursVsBare)
+    ->UseManualTime()
+    ->ArgNames({"bodies", "crowd", "areas"})
+    ->Args({300, 0, 0})
+    ->Args({300, 1, 0})
+    ->Args({300, 0, 1})
+    ->Args({300, 1, 1})
     ->Unit(benchmark::kMicrosecond);
 
 void FixedFrame(benchmark::State& state) {
