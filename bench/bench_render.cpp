@@ -1,18 +1,30 @@
 // Cost of one frame at the reference resolution (1480 x 740) with SDL's software renderer and the
 // offscreen video driver: 500 world sprites, a full menu canvas, and both together. The figure is
 // the per-frame draw (world, canvas, text) plus the present.
+//
+// MidRun: a frame of a real run of "Mapa1" with 150 zombies in play and the HUD, as a windowed
+// game without a GPU draws it (software), target <= 8 ms; and the same frame drawn as the GPU path
+// batches it, for its draw calls ("gpuBatches") and vertices, which should not grow with sprites.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "content/ArtSprites.h"
+#include "content/Bootstrap.h"
+#include "content/Scenes.h"
+#include "enemies/GeneracionEnemigos.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/pathfinding/PathServiceHost.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/PhysicsWorld3D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -21,6 +33,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiFactory.h"
 #include "platform/ui/UiSystem.h"
+#include "player/CharacController.h"
+#include "run/Pull.h"
 
 namespace lapida {
 namespace {
@@ -116,9 +130,10 @@ struct Scene {
     }
 };
 
+std::unique_ptr<Scene> gScene;
 Scene& scene() {
-    static std::unique_ptr<Scene> s = std::make_unique<Scene>();
-    return *s;
+    if (!gScene) gScene = std::make_unique<Scene>();
+    return *gScene;
 }
 
 void frameWith(benchmark::State& state, bool world, bool menu) {
@@ -151,10 +166,88 @@ void BM_FrameEmpty(benchmark::State& state) {
     frameWith(state, false, false);
 }
 
+// A run of Mapa1 with the horde kept at `zombies`, stepped until the map is busy.
+struct MidRun {
+    Engine engine{11};
+    InputSystem input{engine, InputSystem::Options{.readDevices = false}};
+    Renderer renderer{engine, [] {
+                          RendererOptions o;
+                          o.headless = true;
+                          o.software = true;
+                          o.drawEveryFrame = false;
+                          o.width = 1480;
+                          o.height = 740;
+                          return o;
+                      }()};
+    UiSystem ui{engine};  // after the renderer: it draws as one of its layers
+    PhysicsWorld2D physics;
+    PhysicsWorld3D physics3d;
+
+    explicit MidRun(int zombies) {
+        Log::setConsoleEnabled(false);
+        Application::setDataDir("/tmp/lapida-bench-render");
+        PathServiceHost::defaultMode = PathServiceMode::Deterministic;
+        engine.addSystem(&input);
+        engine.addSystem(&ui);
+        engine.addSystem(&renderer);
+        engine.addSystem(&physics);
+        engine.addSystem(&physics3d);
+        renderer.setSprites(content::artSprites());
+        content::registerScenes(engine);
+        content::createProfile(engine, std::nullopt);
+        engine.loadScene("Mapa1");
+        for (int i = 0; i < 600; ++i) {
+            engine.runFrame(1.0f / 60);
+            // Kept alive: a mid-run frame, not the revive panel.
+            if (GameObject* pj = engine.find("Personaje(Clone)"))
+                if (auto* c = pj->getComponent<CharacController>()) c->health = c->maximo;
+            if (Pull* pull = engine.findObjectOfType<Pull>()) {
+                pull->maxNumEsque = std::max(pull->maxNumEsque, zombies);
+                auto* gen = engine.findObjectOfType<GeneracionEnemigos>();
+                for (int k = 0;
+                     gen && k < 4 && static_cast<int>(pull->esqueUsados.size()) < zombies; ++k)
+                    if (auto spot = gen->elegirSitio(gen->rangoEnemigo); !spot.blocked)
+                        pull->sacarPullEsque(spot.pos, gen->getRotation(spot.pos));
+            }
+        }
+    }
+};
+
+void BM_MidRunMapa1(benchmark::State& state) {
+    gScene.reset();  // one engine at a time
+    MidRun run(static_cast<int>(state.range(0)));
+    Pull* pull = run.engine.findObjectOfType<Pull>();
+    run.renderer.drawFrame();  // warm the text cache
+    for (auto _ : state) {
+        run.renderer.drawFrame();
+        run.renderer.present();
+    }
+    if (const char* shot = std::getenv("LAPIDA_BENCH_SCREENSHOT"))
+        run.renderer.saveScreenshot(shot);
+    const DrawStats soft = run.renderer.lastStats();
+    run.renderer.setBatchAsGpu(true);
+    run.renderer.drawFrame();
+    const DrawStats gpu = run.renderer.lastStats();
+    run.renderer.setBatchAsGpu(false);
+    state.counters["zombies"] = pull ? static_cast<double>(pull->esqueUsados.size()) : 0;
+    state.counters["sprites"] = soft.sprites;
+    state.counters["softwareCalls"] = soft.batches;
+    state.counters["gpuBatches"] = gpu.batches;
+    state.counters["gpuVertices"] = gpu.vertices;
+    state.counters["texts"] = soft.texts;
+    state.SetLabel("Mapa1 mid-run with HUD, software, 1480x740");
+}
+
 BENCHMARK(BM_Frame500SpritesAndMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Frame500Sprites)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FrameMenuCanvas)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_MidRunMapa1)
+    ->ArgName("zombies")
+    ->Arg(150)
+    ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 }  // namespace
 }  // namespace lapida

@@ -8,13 +8,13 @@
 namespace lapida {
 
 Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
-                 const ScreenMetrics& screen)
+                 const ScreenMetrics& screen, bool batchAsGpu)
     : renderer_(renderer), atlas_(atlas), texts_(texts), screen_(screen) {
     verts_.reserve(4096);
     indices_.reserve(6144);
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
-        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        software_ = !batchAsGpu && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 Painter::~Painter() {
@@ -87,6 +87,7 @@ void Painter::flush() {
         SDL_RenderGeometry(renderer_, texture_, verts_.data(), static_cast<int>(verts_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
     ++stats.batches;
+    stats.vertices += static_cast<int>(verts_.size());
     verts_.clear();
     indices_.clear();
 }

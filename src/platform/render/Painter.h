@@ -19,17 +19,20 @@ namespace lapida {
 class TextCache;
 
 struct DrawStats {
-    int sprites = 0;  ///< world sprites drawn
-    int culled = 0;   ///< world sprites skipped as off-screen
-    int quads = 0;    ///< textured quads of every kind
-    int batches = 0;  ///< geometry submissions
-    int texts = 0;    ///< text blocks drawn
+    int sprites = 0;   ///< world sprites drawn
+    int culled = 0;    ///< world sprites skipped as off-screen
+    int quads = 0;     ///< textured quads of every kind
+    int batches = 0;   ///< geometry submissions
+    int texts = 0;     ///< text blocks drawn
+    int vertices = 0;  ///< vertices sent in geometry batches
 };
 
 class Painter {
   public:
+    /// `batchAsGpu` draws through geometry batches even on the software renderer (which
+    /// otherwise copies each quad, its fastest way), to count what the GPU path would send.
     Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
-            const ScreenMetrics& screen);
+            const ScreenMetrics& screen, bool batchAsGpu = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;

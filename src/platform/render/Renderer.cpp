@@ -209,7 +209,7 @@ void Renderer::drawFrame() {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     {
-        Painter p(renderer_, atlas_, *texts_, m);
+        Painter p(renderer_, atlas_, *texts_, m, options_.batchAsGpu);
         Camera* cam = Camera::main();
         SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
         // A world view fills the whole screen; only an interface alone keeps its bars.
@@ -230,6 +230,7 @@ void Renderer::drawFrame() {
         p.setClip(cam ? &whole : &m.viewport);
         if (cam) drawWorld(p, *cam);
         for (const Layer& l : layers_) l.layer->drawLayer(p);
+        p.flush();  // the last batch counts too
         stats_ = p.stats;
         if (overlay_) drawOverlay(p, cam);
         p.setClip(nullptr);

@@ -38,6 +38,9 @@ struct RendererOptions {
     bool vsync = true;
     /// Force the software renderer (benchmarks, comparisons).
     bool software = false;
+    /// Draw through geometry batches as on a GPU even in software (benchmarks count the GPU
+    /// path's draw calls and vertices this way on a machine without one).
+    bool batchAsGpu = false;
     std::string title = "Lápida";
 };
 
@@ -85,6 +88,7 @@ class Renderer : public EngineSystem {
     void setWindowSize(int width, int height);
 
     const DrawStats& lastStats() const { return stats_; }
+    void setBatchAsGpu(bool on) { options_.batchAsGpu = on; }
     SpriteAtlas& atlas() { return atlas_; }
     TextCache* textCache() { return texts_.get(); }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
