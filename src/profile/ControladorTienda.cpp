@@ -31,6 +31,12 @@ void ControladorTienda::start() {
     if (Instance && Instance != this) Engine::get().destroy(&Instance->gameObject());
     Instance = this;
     Engine::get().dontDestroyOnLoad(&gameObject());
+    // A table that arrives after the menu opened (a start that went on offline) fills the prices.
+    ObtencionDatosTienda::NewTaskDone.subscribe(*this, [this] { rellenarTodo(); });
+}
+
+void ControladorTienda::rellenarTodo() {
+    for (Rama r : {Rama::Bom, Rama::E, Rama::Es, Rama::L, Rama::R, Rama::B, Rama::V}) setearInterfaz(r);
 }
 
 void ControladorTienda::onDestroy() {
@@ -40,7 +46,7 @@ void ControladorTienda::onDestroy() {
 void ControladorTienda::onSceneLoaded(const SceneInfo& info) {
     // Only the menu's own copy (not yet started) fills its labels; the previous one is on its way out.
     if (iniciado_ || info.buildIndex != kIndiceMenu) return;
-    for (Rama r : {Rama::Bom, Rama::E, Rama::Es, Rama::L, Rama::R, Rama::B, Rama::V}) setearInterfaz(r);
+    rellenarTodo();
 }
 
 const TablaTienda* ControladorTienda::tabla() {

@@ -73,6 +73,8 @@ class ControladorTienda : public Component {
     static const std::vector<std::string>* fila(Mejoras mejora);
 
   private:
+    /// setearInterfaz for every branch, in the menu's order.
+    void rellenarTodo();
     bool iniciado_ = false;
 };
 

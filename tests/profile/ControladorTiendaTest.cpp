@@ -11,6 +11,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "profile/DatosJugador.h"
+#include "profile/ObtencionDatosTienda.h"
 #include "support/GameFixture.h"
 
 namespace lapida {
@@ -212,6 +213,15 @@ TEST_F(ControladorTiendaTest, PriceLabels) {
     EXPECT_EQ(etiqueta(M::B1).text(), std::to_string(precio(M::B1)));
     EXPECT_EQ(etiqueta(M::B3).text(), "");
     EXPECT_EQ(colorDe(M::B1), Color::red());
+}
+
+TEST_F(ControladorTiendaTest, ATableThatArrivesLateFillsThePrices) {
+    ControladorTienda::tablaFija = nullptr;  // no table yet
+    tienda->setearInterfaz(Rama::R);
+    EXPECT_EQ(etiqueta(M::R2).text(), "fallo en datos");
+    ControladorTienda::tablaFija = &tabla;
+    ObtencionDatosTienda::NewTaskDone.invoke();
+    EXPECT_EQ(etiqueta(M::R2).text(), std::to_string(precio(M::R2)));
 }
 
 TEST_F(ControladorTiendaTest, EachNewCopyReplacesTheLiveOne) {
