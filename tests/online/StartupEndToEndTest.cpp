@@ -116,9 +116,8 @@ TEST_F(StartupEndToEnd, ANewAccountIsSetUpInFiveStepsAndTheNextLaunchFindsItInFo
     std::string playerId;
     {
         Arranque a(url(srv.port()), dir.path(), disp);
-        ASSERT_TRUE(a.enMenu());
-        EXPECT_EQ(a.bc->numTask, BackendController::numTaskNewAccount);
-        EXPECT_EQ(a.bc->actualTasks, 5);
+        ASSERT_TRUE(a.enMenu());  // the controller is gone with the start-up scene
+        EXPECT_EQ(a.tareasPerfil, 4) << "reset, name, ranking values, first save (+ the table)";
         playerId = a.cliente.playerId();
         EXPECT_EQ(a.dj->username, playerId.substr(0, 10));
         EXPECT_EQ(a.tabla->dataDic.at("B1")[0], "1000");
@@ -134,8 +133,7 @@ TEST_F(StartupEndToEnd, ANewAccountIsSetUpInFiveStepsAndTheNextLaunchFindsItInFo
     {
         Arranque b(url(srv.port()), dir.path(), disp);
         ASSERT_TRUE(b.enMenu());
-        EXPECT_EQ(b.bc->numTask, BackendController::numTaskLogin);
-        EXPECT_EQ(b.bc->actualTasks, 4);
+        EXPECT_EQ(b.tareasPerfil, 3) << "account, user data, statistics (+ the table)";
         EXPECT_EQ(b.cliente.playerId(), playerId);
         EXPECT_EQ(b.dj->monedas, 250);
         EXPECT_EQ(b.dj->username, playerId.substr(0, 10));
@@ -236,7 +234,7 @@ TEST_F(StartupEndToEnd, ALinkedAccountLogsInWithGoogleFromAnotherDevice) {
     EXPECT_EQ(b.cliente.playerId(), playerId);
     EXPECT_EQ(b.dj->monedas, 77);
     EXPECT_TRUE(b.dj->linkedToGoogle);
-    EXPECT_EQ(b.bc->numTask, BackendController::numTaskLogin);
+    EXPECT_EQ(b.tareasPerfil, 3);
 }
 
 TEST_F(StartupEndToEnd, AWrongInstallSecretIsRefusedAndSaidOnScreen) {
