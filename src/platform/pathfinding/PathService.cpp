@@ -99,7 +99,11 @@ struct PathService::Core {
         return s.live && s.generation == static_cast<std::uint32_t>(id >> 32) ? &s : nullptr;
     }
 
-    void runWorker() {
+    void runWorker(std::shared_ptr<const GridGraph> first) {
+        // The map's jump table is built once, on first use; build it here at once, so the first
+        // paths of a run do not wait for it.
+        if (first && first->width() > 0) first->jumpTable();
+        first.reset();
         Pathfinder pf(options.pathfinder);
         std::unique_lock lock(mutex);
         for (;;) {
@@ -260,7 +264,7 @@ PathService::PathService(std::shared_ptr<const GridGraph> graph, Options options
     : core_(std::make_shared<Core>(options)) {
     core_->graph = std::move(graph);
     if (options.mode == Mode::Worker)
-        core_->worker = std::thread([c = core_.get()] { c->runWorker(); });
+        core_->worker = std::thread([c = core_.get(), g = core_->graph] { c->runWorker(g); });
 }
 
 PathService::~PathService() {
