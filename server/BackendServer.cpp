@@ -624,7 +624,8 @@ struct BackendServer::Impl {
             return {{"stored", stored}};
         });
 
-        if (metrics) {
+        // On the main port unless the page has an address of its own.
+        if (metrics && options.settings.metricsListen.empty()) {
             routeTable[{"GET", "/metrics"}] = [this](const HttpRequest& req, HttpResponse& res) {
                 try {
                     checkRate(req, Budget::General, options.clockMs());
@@ -679,6 +680,10 @@ bool BackendServer::running() const {
 
 void BackendServer::stop() {
     impl_->http->stop();
+}
+
+std::string BackendServer::metricsPage() const {
+    return impl_->metrics ? impl_->metrics->render(impl_->http->openConnections()) : std::string();
 }
 
 void BackendServer::onRequest(RequestHook hook) {

@@ -47,6 +47,9 @@ class BackendServer {
     /// Makes serve() return. Thread-safe; call it after running() turned true.
     void stop();
 
+    /// The metrics page (Prometheus text format), or empty when metrics are off.
+    std::string metricsPage() const;
+
     /// Adds a hook called once for every answered request (method, route, status, duration,
     /// client address), after its answer was written. The access log is one; call before serve().
     void onRequest(RequestHook hook);

@@ -76,6 +76,7 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
                    "trustedProxies",
                    "accessLog",
                    "metrics",
+                   "metricsListen",
                    "bugReports",
                    "maxBodyBytes",
                    "maxUserDataKeys",
@@ -122,6 +123,8 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
         }
     }
     read(j, "metrics", s.metrics, where);
+    read(j, "metricsListen", s.metricsListen, where);
+    if (!s.metricsListen.empty()) s.metrics = true;  // an address for the page asks for it
     if (auto it = j.find("bugReports"); it != j.end()) {
         if (!it->is_object()) throw ConfigError(where + ": 'bugReports' must be an object");
         std::string bw = where + ": bugReports";

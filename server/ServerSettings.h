@@ -51,6 +51,7 @@ struct ServerSettings {
     bool accessLog = true;  // one line per request: method, route, status, client address
     bool accessLogJson = false;  // config "accessLog": "json": JSON lines with time and duration
     bool metrics = false;        // GET /metrics (Prometheus text format) on the main port
+    std::string metricsListen;   // "HOST:PORT": serve /metrics there instead (lapida-server)
     BugReportSettings bugReports;
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxUserDataKeys = 64;  // keys a player may hold

@@ -8,10 +8,12 @@
 #include <csignal>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "server/BackendServer.h"
+#include "server/MetricsServer.h"
 #include "server/Reports.h"
 #include "server/ServerSettings.h"
 #include "server/Storage.h"
@@ -113,6 +115,13 @@ int main(int argc, char** argv) {
             std::cout << line << std::endl;
         };
         bool devSignIn = options.settings.devSignIn;
+        std::string metricsListen = options.settings.metricsListen;
+        std::string metricsHost;
+        int metricsPort = 0;
+        if (!metricsListen.empty() && !splitListen(metricsListen, metricsHost, metricsPort)) {
+            std::cerr << "lapida-server: 'metricsListen' must be HOST:PORT\n";
+            return 2;
+        }
 
         BackendServer server(openStorage(db), std::move(options));
         int bound = server.bind(host, port);
@@ -121,6 +130,15 @@ int main(int argc, char** argv) {
                                           (devSignIn ? " (dev sign-in on)" : ""));
         if (!std::filesystem::is_directory(content)) {
             logLine(ServerLogLevel::Warning, "content folder " + content + " does not exist");
+        }
+        // The metrics page on its own address, served beside the game's calls.
+        std::unique_ptr<MetricsServer> metricsServer;
+        std::thread metricsThread;
+        if (!metricsListen.empty()) {
+            metricsServer = std::make_unique<MetricsServer>([&server] { return server.metricsPage(); });
+            int mp = metricsServer->bind(metricsHost, metricsPort);
+            logLine(ServerLogLevel::Info, "metrics on " + metricsHost + ":" + std::to_string(mp) + "/metrics");
+            metricsThread = std::thread([&metricsServer] { metricsServer->serve(); });
         }
 
         std::atomic<bool> finished{false};
@@ -136,6 +154,12 @@ int main(int argc, char** argv) {
         finished = true;
         pthread_kill(waiter.native_handle(), SIGTERM);
         waiter.join();
+        if (metricsServer) {
+            for (int i = 0; i < 400 && !metricsServer->running(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            metricsServer->stop();
+            metricsThread.join();
+        }
         logLine(ServerLogLevel::Info, "lapida-server stopped");
         return 0;
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@
 
 #include "TestServer.h"
 #include "server/Metrics.h"
+#include "server/MetricsServer.h"
 #include "server/Reports.h"
 #include "server/ServerSettings.h"
 
@@ -290,6 +291,31 @@ TEST(Metrics, TheServerCountsWhatItDoesInTheTextFormat) {
     }
 }
 
+TEST(Metrics, ThePageCanHaveAnAddressOfItsOwn) {
+    TestServer srv([](ServerSettings& s) {
+        s.metrics = true;
+        s.metricsListen = "127.0.0.1:0";
+    });
+    EXPECT_EQ(srv.get("/metrics").status, 404) << "not on the main port then";
+    srv.get("/v1/health");
+    // What lapida-server does with "metricsListen": the page served by a server of its own.
+    MetricsServer admin([] { return std::string("lapida_up 1\n"); });
+    int port = admin.bind("127.0.0.1", 0);
+    std::thread t([&] { admin.serve(); });
+    while (!admin.running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    httplib::Client cli("127.0.0.1", port);
+    auto page = cli.Get("/metrics");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->body, "lapida_up 1\n");
+    EXPECT_EQ(page->get_header_value("Content-Type"), Metrics::kContentType);
+    auto other = cli.Get("/v1/health");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 404);
+    admin.stop();
+    t.join();
+}
+
 TEST(AccessLog, JsonLinesHoldTimeMethodRouteStatusDurationAndClientOnly) {
     TestServer srv([](ServerSettings& s) { s.accessLogJson = true; });
     auto login = srv.newPlayer();
@@ -340,6 +366,7 @@ TEST(OperatorSettings, AccessLogMetricsAndBugReportsAreRead) {
     EXPECT_FALSE(loadSettingsFile(write(R"({"accessLog":false})")).accessLog);
     EXPECT_FALSE(loadSettingsFile(write(R"({"accessLog":"text"})")).accessLogJson);
     EXPECT_FALSE(ServerSettings{}.metrics) << "metrics are off by default";
+    EXPECT_TRUE(loadSettingsFile(write(R"({"metricsListen":"127.0.0.1:9100"})")).metrics);
     for (const char* bad : {R"({"accessLog":"xml"})", R"({"bugReports":{"postsPerMinute":0}})",
                             R"({"bugReports":{"keepForever":true}})", R"({"bugReports":{"retentionDays":-1}})"})
         EXPECT_THROW(loadSettingsFile(write(bad)), ConfigError) << bad;

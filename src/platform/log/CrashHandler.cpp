@@ -28,7 +28,7 @@ char gVersion[128];
 char gUser[256];
 std::atomic<bool> gInstalled{false};
 std::atomic<bool> gWritten{false};  // one record per process, whichever path comes first
-alignas(16) char gAltStack[64 * 1024];
+alignas(16) char gAltStack[256 * 1024];  // roomy: sanitizer builds use more stack
 std::terminate_handler gPreviousTerminate = nullptr;
 
 void copyText(char* out, std::size_t size, std::string_view in) {
