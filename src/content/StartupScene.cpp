@@ -11,6 +11,7 @@
 #include "content/Bootstrap.h"
 #include "content/BugReporterStart.h"
 #include "content/TuningTableStart.h"
+#include "localization/LocalizedText.h"
 #include "online/BackendController.h"
 #include "platform/engine/Application.h"
 #include "platform/ui/Button.h"
@@ -53,6 +54,10 @@ void buildStartupScene(Engine& e) {
     Slider* slider = barra.getComponent<Slider>();
     slider->interactable = false;  // it shows progress; the player does not drag it
 
+    GameObject& estado = ui::makeLocalizedText(canvas, "Estado", Place::centre({0, -80}, {900, 40}),
+                                               "STARTUP_CONNECTING", 24, TextAlign::MiddleCenter, kTitulo,
+                                               es ? "Conectando…" : "Connecting…");
+
     GameObject& panel = ui::makeImage(canvas, "PanelFallo", Place::centre({0, -215}, kTamPanel),
                                       "panel", kPanel);
     GameObject& texto =
@@ -71,6 +76,7 @@ void buildStartupScene(Engine& e) {
     bc.loadingBar = slider;
     bc.panelFallo = &panel;
     bc.textoFallo = texto.getComponent<Text>();
+    bc.estado = estado.getComponent<LocalizedText>();
     bc.esperaMaxima = kEsperaMaxima;
     BackendController* c = &bc;
     reintentar.getComponent<Button>()->onClick.subscribe(bc, [c] { c->Reintentar(); });

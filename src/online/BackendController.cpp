@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "localization/LocalizedText.h"
 #include "online/ReconexionBackend.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
@@ -56,8 +57,13 @@ void BackendController::onDestroy() {
     ObtencionDatosTienda::NewTaskDone.unsubscribe(*this);
 }
 
+void BackendController::decir(const char* key) {
+    if (LocalizedText* t = estado.get()) t->setKey(key);
+}
+
 void BackendController::iniciarSesion() {
     inicio_ = std::chrono::steady_clock::now();
+    decir("STARTUP_CONNECTING");
     if (!backend) {
         Log::warning("Sin servidor del juego: se juega sin conexión");
         mostrarFallo(Motivo::SinRed);
@@ -95,6 +101,7 @@ void BackendController::LoginWithGoogle() {
             return;
         }
         self->sesion_ = true;
+        self->decir("STARTUP_LOADING_PROFILE");
         if (DatosJugador* dj = DatosJugador::Dj) {
             dj->sesionIniciada(r.login.playerId);
             dj->GetUserData(r.login.playerId);
@@ -107,6 +114,7 @@ void BackendController::OnLoginAndroidAnonymousSuccess(const services::LoginResu
     DatosJugador* dj = DatosJugador::Dj;
     if (!dj) return;
     dj->sesionIniciada(result.playerId);
+    decir(result.newlyCreated ? "STARTUP_CREATING_ACCOUNT" : "STARTUP_LOADING_PROFILE");
     if (result.newlyCreated) {
         // The reset is counted while numTask is still 4; the set-up's completions come later.
         dj->setNewPlayer();
@@ -158,6 +166,8 @@ Routine BackendController::loadingBarScroll(float desiredValue) {
 }
 
 Routine BackendController::LoadLevelAsyncronously() {
+    if (LocalizedText* t = estado.get()) t->gameObject().setActive(true);
+    decir("STARTUP_LOADING_MENU");
     if (GameObject* p = panelFallo.get()) p->setActive(false);
     auto op = Engine::get().loadSceneAsync("MainMenu");
     while (op && !op->isDone) {
@@ -209,6 +219,7 @@ void BackendController::mostrarFallo(Motivo m, const std::string& detalle) {
                 : "\nYou can retry or play offline: your progress is kept on this device and "
                   "sent when the connection is back.";
     if (Text* t = textoFallo.get()) t->setText(texto);
+    if (LocalizedText* t = estado.get()) t->gameObject().setActive(false);  // the panel says it
     if (GameObject* p = panelFallo.get()) p->setActive(true);
 }
 
@@ -218,7 +229,9 @@ void BackendController::Reintentar() {
     numTask = numTaskLogin;
     actualTasks = tablaContada_ ? 1 : 0;
     if (ObtencionDatosTienda* t = ObtencionDatosTienda::Instance) t->reintentar();
+    if (LocalizedText* t = estado.get()) t->gameObject().setActive(true);
     iniciarSesion();
+    if (!panelVisible()) decir("STARTUP_RETRYING");
 }
 
 void BackendController::JugarSinConexion() {

@@ -17,6 +17,7 @@ namespace lapida {
 
 class Slider;
 class Text;
+class LocalizedText;
 class GameObject;
 namespace services {
 class BackendClient;
@@ -38,6 +39,8 @@ class BackendController : public Component {
     /// The failure panel: hidden until the start fails or takes too long.
     Ref<GameObject> panelFallo;
     Ref<Text> textoFallo;
+    /// A line under the bar that says what the start is doing (optional).
+    Ref<LocalizedText> estado;
     /// Wall-clock seconds the start may take before the panel offers a way out.
     double esperaMaxima = 6;
 
@@ -68,6 +71,7 @@ class BackendController : public Component {
     enum class Motivo { Lento, SinRed, Rechazado, Google };
     void mostrarFallo(Motivo m, const std::string& detalle = {});
     void iniciarSesion();
+    void decir(const char* key);
     bool sesion_ = false;
     bool cargando_ = false;
     bool tablaContada_ = false;
