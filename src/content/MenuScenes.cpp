@@ -160,12 +160,11 @@ void construirHome(Engine& e, GameObject& pagina, MainMenuController& ctl, MapSe
     GameObject& jugador = tarjeta(pagina, "TarjetaJugador", Place::centre({-300, 60}, {400, 400}));
     ui::makeLocalizedText(jugador, "EtiquetaJugador", en({0.5f, 1}, {0, -40}, {360, 34}), "HOME_MENU_PLAYER", 22,
                           TextAlign::MiddleCenter, kTextoSuave);
-    const bool sinNombre = !DatosJugador::Dj || DatosJugador::Dj->username.empty();
     GameObject& nombre = ui::makeText(jugador, "NombreJugador", en({0.5f, 1}, {0, -84}, {360, 52}), "", 36,
                                       TextAlign::MiddleCenter, kTexto);
-    if (sinNombre)  // a new player has no name until it picks one in the settings
-        ui::makeLocalizedText(jugador, "SinNombre", en({0.5f, 1}, {0, -84}, {360, 52}), "HOME_MENU_NO_NAME", 22,
-                              TextAlign::MiddleCenter, kTextoSuave);
+    // A new player has no name until it picks one in the settings.
+    ctl.avisoSinNombre = &ui::makeLocalizedText(jugador, "SinNombre", en({0.5f, 1}, {0, -84}, {360, 52}),
+                                                "HOME_MENU_NO_NAME", 22, TextAlign::MiddleCenter, kTextoSuave);
     nombre.getComponent<Text>()->setFontStyle(FontStyle::Bold);
     ctl.usernameText = nombre.getComponent<Text>();
 
@@ -297,19 +296,18 @@ void construirAjustes(Engine& e, GameObject& canvasAjustes) {
 void construirNotificacion(GameObject& canvas, MainMenuController& ctl) {
     GameObject& aviso = ui::makeRect(canvas, "PanelInformativo", Place::fill());
     ui::makeImage(aviso, "Velo", Place::fill(), "white", Color{0, 0, 0, 0.55f});
-    GameObject& marco = ui::makeImage(aviso, "Marco", Place::centre({0, 0}, {560, 420}), "panel",
-                                      Color{0.18f, 0.14f, 0.25f, 1});
-    GameObject& titulo = ui::makeLocalizedText(marco, "Titulo", Place::at({0.5f, 1}, {0, -50}, {500, 56}),
-                                               "REWARD_NOTICE_TITLE", 38, TextAlign::MiddleCenter, kOro);
+    GameObject& marco = ui::makeImage(aviso, "Marco", Place::centre({0, 0}, {540, 460}), "panel");
+    GameObject& titulo = ui::makeLocalizedText(marco, "Titulo", en({0.5f, 1}, {0, -60}, {500, 60}),
+                                               "REWARD_NOTICE_TITLE", 40, TextAlign::MiddleCenter, kOro);
     titulo.getComponent<Text>()->setFontStyle(FontStyle::Bold);
-    GameObject& moneda = ui::makeImage(marco, "PanelInformativoMoneda", Place::centre({0, 40}, {140, 140}), "icon_coin");
+    GameObject& moneda = ui::makeImage(marco, "PanelInformativoMoneda", Place::centre({0, 40}, {130, 130}), "icon_coin");
     GameObject& dup =
-        ui::makeImage(marco, "PanelInformativoDuplicador", Place::centre({0, 40}, {140, 140}), "icon_multiplier");
-    GameObject& cantidad = ui::makeText(marco, "TextoCantidad", Place::centre({0, -64}, {500, 56}), "", 40,
+        ui::makeImage(marco, "PanelInformativoDuplicador", Place::centre({0, 40}, {130, 130}), "icon_multiplier");
+    GameObject& cantidad = ui::makeText(marco, "TextoCantidad", Place::centre({0, -64}, {480, 60}), "", 44,
                                         TextAlign::MiddleCenter, kTexto);
     cantidad.getComponent<Text>()->setFontStyle(FontStyle::Bold);
-    GameObject& cerrar = ui::makeLocalizedButton(marco, "BotonCerrarNotificacion",
-                                                 Place::at({0.5f, 0}, {0, 60}, {240, 72}), "REWARD_NOTICE_CLOSE", 28);
+    GameObject& cerrar = ui::makeLocalizedButton(marco, "BotonCerrarNotificacion", en({0.5f, 0}, {0, 70}, {260, 76}),
+                                                 "REWARD_NOTICE_CLOSE", 30);
     MainMenuController* c = &ctl;
     boton(cerrar).onClick.subscribe(cerrar, [c] { c->cerrarNotificacion(); });
     auto& teclas = aviso.addComponent<KeyboardNavigation>();

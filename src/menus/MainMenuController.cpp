@@ -18,6 +18,13 @@ void MainMenuController::start() {
     refreshDuplicador();
 }
 
+void MainMenuController::update() {
+    if (!DatosJugador::Dj) return;
+    const std::string& nombre = DatosJugador::Dj->username;
+    if (usernameText && usernameText->text() != nombre) usernameText->setText(nombre);
+    if (avisoSinNombre && avisoSinNombre->activeSelf() != nombre.empty()) avisoSinNombre->setActive(nombre.empty());
+}
+
 void MainMenuController::onDestroy() {
     if (instance == this) instance = nullptr;
 }

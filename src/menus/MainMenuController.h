@@ -24,8 +24,12 @@ class MainMenuController : public Component {
     GameObject* panelInformativoMoneda = nullptr;
     GameObject* panelInformativoDuplicador = nullptr;
     Text* textoCantidad = nullptr;
+    /// Shown instead of the name while the player has none (may be null).
+    GameObject* avisoSinNombre = nullptr;
 
     void start() override;
+    /// Keeps the name in step with the profile (the settings panel may change it).
+    void update() override;
     void onDestroy() override;
 
     /// The play button: starts the chosen map.

@@ -196,6 +196,12 @@ TEST_F(MainMenuTest, TheRewardNoticeShowsOnePictureAndTheAmount) {
     click("BotonCerrarNotificacion");
     EXPECT_FALSE(c->panelInformativo->activeSelf());
 
+    EXPECT_TRUE(engine.find("SinNombre"));
+    dj->username = "Zombicida";  // named in the settings
+    frames(1);
+    EXPECT_EQ(text("NombreJugador"), "Zombicida");
+    EXPECT_FALSE(engine.find("SinNombre"));
+
     dj->cantidadMultiplicador = 3;
     c->refreshDuplicador();
     EXPECT_EQ(text("TextoDuplicador"), "3");
