@@ -239,6 +239,8 @@ TEST_F(MainMenuTest, KeysReachThePagesAndThePlayButton) {
     };
     key(Key::Down);
     EXPECT_EQ(focused(), "BotonJugar");
+    key(Key::Down);  // nothing below the play button but the far-off shop tab: stays
+    EXPECT_EQ(focused(), "BotonJugar");
     for (int i = 0; i < 4 && focused().rfind("Tab", 0) != 0; ++i) key(Key::Left);
     ASSERT_EQ(focused(), "TabHome");
     key(Key::Up);

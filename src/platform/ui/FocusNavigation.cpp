@@ -99,6 +99,7 @@ Selectable* FocusNavigator::nearest(KeyboardNavigation& scope, Vec2 dir) const {
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1) continue;
         const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (across > 2 * along) continue;  // far off to the side is not "that way"
         const float score = along + 2 * across;  // straight ahead beats diagonal
         if (score < bestScore) {
             bestScore = score;
