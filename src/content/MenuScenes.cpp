@@ -125,6 +125,15 @@ void asegurarSonidoMenu(Engine& e) {
     // The controller reads its sources' volumes when it wakes: it must wake after them.
 }
 
+/// A panel that hides what lies under it: the panel sprite over a solid backing inside its border.
+GameObject& marcoOpaco(GameObject& padre, std::string nombre, const Place& p) {
+    Place dentro = p;
+    dentro.size = {p.size.x - 24, p.size.y - 24};  // clear of the rounded corners
+    GameObject& fondo = ui::makeImage(padre, nombre + "Fondo", dentro, "white", Color{44 / 255.0f, 38 / 255.0f, 66 / 255.0f, 1});  // the panel colour
+    fondo.getComponent<Image>()->raycastTarget = false;
+    return ui::makeImage(padre, std::move(nombre), p, "panel");
+}
+
 GameObject& tarjeta(GameObject& padre, std::string nombre, const Place& p) {
     GameObject& o = ui::makeImage(padre, std::move(nombre), p, "panel");
     return o;
@@ -283,8 +292,7 @@ void construirMapas(GameObject& pagina, ScrollMenu& menu) {
 void construirAjustes(Engine& e, GameObject& canvasAjustes) {
     GameObject& velo = ui::makeImage(canvasAjustes, "Velo", Place::fill(), "white", Color{0, 0, 0, 0.6f});
     (void)velo;  // takes the presses meant for the menu beneath
-    GameObject& panel = ui::makeImage(canvasAjustes, "PanelAjustes", Place::centre({0, 0}, {900, 600}), "panel",
-                                      Color{0.16f, 0.13f, 0.22f, 1});
+    GameObject& panel = marcoOpaco(canvasAjustes, "PanelAjustes", Place::centre({0, 0}, {900, 600}));
     GameObject& cerrar =
         ui::makeButton(panel, "BotonCerrarAjustes", Place{{1, 1}, {-10, -10}, {76, 76}, Vec2{1, 1}}, "X", 32);
     GameObject* raiz = &canvasAjustes;
@@ -296,7 +304,7 @@ void construirAjustes(Engine& e, GameObject& canvasAjustes) {
 void construirNotificacion(GameObject& canvas, MainMenuController& ctl) {
     GameObject& aviso = ui::makeRect(canvas, "PanelInformativo", Place::fill());
     ui::makeImage(aviso, "Velo", Place::fill(), "white", Color{0, 0, 0, 0.55f});
-    GameObject& marco = ui::makeImage(aviso, "Marco", Place::centre({0, 0}, {540, 460}), "panel");
+    GameObject& marco = marcoOpaco(aviso, "Marco", Place::centre({0, 0}, {540, 460}));
     GameObject& titulo = ui::makeLocalizedText(marco, "Titulo", en({0.5f, 1}, {0, -60}, {500, 60}),
                                                "REWARD_NOTICE_TITLE", 40, TextAlign::MiddleCenter, kOro);
     titulo.getComponent<Text>()->setFontStyle(FontStyle::Bold);
