@@ -84,11 +84,12 @@ TEST_P(HordeReachTest, ACharacterStandingByAWallIsReached) {
     }
     pj->transform().setPosition(Vec3{sitio, 0});
 
-    // Stands there for two minutes (no stick is touched) while the horde fills to its cap; a
-    // zombie's touch costs exactly its damage. Touches must still come at the end, when the crowd
-    // packed round the spot is at its thickest.
-    constexpr int kFrames = 60 * 120;
-    constexpr int kUltimos = kFrames - 60 * 20;
+    // Stands there for 100 s (no stick is touched) while the horde fills to its cap; a zombie's
+    // touch costs exactly its damage. Touches must still come at the end, when the crowd packed
+    // round the spot is at its thickest (a horde that locks up stops reaching within about a
+    // minute; one that flows touches again as soon as each hurt blink ends).
+    constexpr int kFrames = 60 * 100;
+    constexpr int kUltimos = kFrames - 60 * 15;
     int toques = 0;
     int ultimo = -1;
     for (int f = 0; f < kFrames; ++f) {
