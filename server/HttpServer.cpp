@@ -61,6 +61,7 @@ std::size_t raiseDescriptorLimit() {
 }  // namespace
 
 struct Connection;
+struct Handoff;
 
 struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     HttpLimits limits;
@@ -235,51 +236,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
             });
     }
 
-    void dispatch() {
-        stream.expires_never();
-        auto msg = parser->release();
-        parser.reset();
-        auto req = std::make_shared<HttpRequest>();
-        req->method = std::string(msg.method_string());
-        req->target = std::string(msg.target());
-        req->path = req->target.substr(0, req->target.find('?'));
-        req->body = std::move(msg.body());
-        req->peer_addr = peer;
-        req->remote_addr = peer;
-        for (const auto& f : msg)
-            req->headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
-        bool keepAlive = msg.keep_alive();
-        busy = true;
-        record = CompletedRequest{};
-        record.method = req->method;
-        record.peer = peer;
-
-        if (srv->queued.fetch_add(1) >= limits().maxQueuedRequests) {
-            srv->queued.fetch_sub(1);
-            return refuse(503, "overloaded", "the server is busy; try again shortly", true);
-        }
-        net::post(*srv->workers, [self = shared_from_this(), req, keepAlive] {
-            auto answered = std::make_shared<std::atomic<bool>>(false);
-            auto done = [self, keepAlive, answered](HttpResponse res) {
-                if (answered->exchange(true)) return;
-                self->srv->queued.fetch_sub(1);
-                net::post(self->stream.get_executor(),
-                          [self, keepAlive, res = std::move(res)]() mutable {
-                              self->write(std::move(res), keepAlive);
-                          });
-            };
-            try {
-                self->srv->handler(*req, done);
-            } catch (...) {
-                HttpResponse res;
-                res.status = 500;
-                res.set_content(
-                    self->srv->errorText(500, "internal_error", "the server failed to answer"),
-                    "application/json; charset=utf-8");
-                done(std::move(res));
-            }
-        });
-    }
+    void dispatch();
 
     void write(HttpResponse res, bool keepAlive, bool afterRefusal = false) {
         bool keep =
@@ -344,6 +301,79 @@ struct Connection : std::enable_shared_from_this<Connection> {
         stream.socket().close(ec);
     }
 };
+
+// A connection lent to a request handler. Answering posts the write to the connection's strand;
+// a handler that never answers closes it. Either way the last reference is dropped there.
+struct Handoff {
+    std::shared_ptr<HttpServer::Impl> server;
+    std::mutex mutex;
+    std::shared_ptr<Connection> conn;
+    bool keepAlive;
+
+    Handoff(std::shared_ptr<Connection> c, bool keep)
+        : server(c->srv), conn(std::move(c)), keepAlive(keep) {}
+    ~Handoff() {
+        if (!conn) return;
+        server->queued.fetch_sub(1);
+        auto ex = conn->stream.get_executor();
+        net::post(ex, [c = std::move(conn)] { c->hardClose(); });
+    }
+    void answer(HttpResponse res) {
+        std::shared_ptr<Connection> c;
+        {
+            std::lock_guard lock(mutex);
+            c = std::move(conn);
+        }
+        if (!c) return;  // answered already
+        server->queued.fetch_sub(1);
+        auto ex = c->stream.get_executor();
+        net::post(ex, [c = std::move(c), keep = keepAlive, res = std::move(res)]() mutable {
+            c->write(std::move(res), keep);
+        });
+    }
+};
+
+void Connection::dispatch() {
+    stream.expires_never();
+    auto msg = parser->release();
+    parser.reset();
+    auto req = std::make_shared<HttpRequest>();
+    req->method = std::string(msg.method_string());
+    req->target = std::string(msg.target());
+    req->path = req->target.substr(0, req->target.find('?'));
+    req->body = std::move(msg.body());
+    req->peer_addr = peer;
+    req->remote_addr = peer;
+    for (const auto& f : msg)
+        req->headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
+    bool keepAlive = msg.keep_alive();
+    busy = true;
+    record = CompletedRequest{};
+    record.method = req->method;
+    record.peer = peer;
+
+    if (srv->queued.fetch_add(1) >= limits().maxQueuedRequests) {
+        srv->queued.fetch_sub(1);
+        return refuse(503, "overloaded", "the server is busy; try again shortly", true);
+    }
+    // The handler and whoever finishes it (a worker, the storage's commit thread) hold the
+    // connection only through a Handoff, which gives it back on the connection's strand: a
+    // connection is always destroyed there, never on another thread beside its own I/O.
+    auto handoff = std::make_shared<Handoff>(shared_from_this(), keepAlive);
+    net::post(*srv->workers, [handoff, req] {
+        auto done = [handoff](HttpResponse res) { handoff->answer(std::move(res)); };
+        try {
+            handoff->server->handler(*req, done);
+        } catch (...) {
+            HttpResponse res;
+            res.status = 500;
+            res.set_content(
+                handoff->server->errorText(500, "internal_error", "the server failed to answer"),
+                "application/json; charset=utf-8");
+            done(std::move(res));
+        }
+    });
+}
 
 void HttpServer::Impl::uncount(Connection& c) {
     c.counted = false;
@@ -412,6 +442,11 @@ void HttpServer::Impl::admit(tcp::socket socket) {
             if (!c->key.empty()) ++perClient[c->key];
             c->counted = true;
         }
+    }
+    // Looked-at connections are let go on their own strands.
+    for (auto& other : looked) {
+        auto ex = other->stream.get_executor();
+        net::post(ex, [o = std::move(other)] {});
     }
     if (!room) {
         net::dispatch(c->stream.get_executor(), [c] {
@@ -502,10 +537,12 @@ void HttpServer::stop() {
         }
         // Connections between requests (idle, half-sent, lingering) close now; the ones being
         // answered close once their answer is written.
-        for (auto& c : open)
-            net::post(c->stream.get_executor(), [c] {
+        for (auto& c : open) {
+            auto ex = c->stream.get_executor();
+            net::post(ex, [c = std::move(c)] {
                 if (!c->busy) c->hardClose();
             });
+        }
     });
     {
         // Requests in progress get a moment to be answered; connections close after answering.

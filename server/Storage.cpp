@@ -12,13 +12,18 @@ void CommitBatch::finish(bool committed) {
         committed_ = committed;
         run.swap(waiting_);
     }
-    cv_.notify_all();
     for (auto& fn : run) fn(committed);
+    // Waiters wake after the callbacks: whoever waited on this batch sees their effects.
+    {
+        std::lock_guard lock(mutex_);
+        settled_ = true;
+    }
+    cv_.notify_all();
 }
 
 bool CommitBatch::wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [this] { return done_; });
+    cv_.wait(lock, [this] { return settled_; });
     return committed_;
 }
 

@@ -33,7 +33,7 @@ class CommitBatch {
   private:
     std::mutex mutex_;
     std::condition_variable cv_;
-    bool done_ = false, committed_ = false;
+    bool done_ = false, committed_ = false, settled_ = false;
     std::vector<std::function<void(bool)>> waiting_;
 };
 

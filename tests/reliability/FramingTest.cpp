@@ -99,8 +99,7 @@ TEST(Framing, APipelineOfFiftyIsAnsweredInOrder) {
         statuses.push_back(all.substr(at + 9, 3));
     ASSERT_EQ(statuses.size(), 51u) << all.substr(0, 300);
     for (int i = 0; i < 51; ++i) EXPECT_EQ(statuses[i], i % 2 ? "404" : "200") << i;
-    auto seen = srv.completed();
-    ASSERT_EQ(seen.size(), 51u);
+    EXPECT_EQ(srv.completed(51).size(), 51u);
 }
 
 }  // namespace

@@ -159,7 +159,7 @@ TEST(HttpLayer, TheCompletionHookSeesEveryAnswer) {
     auto a = srv.newPlayer();
     srv.get("/v1/account", a.ticket);
     srv.get("/v1/nothing-here");
-    auto seen = srv.completed();
+    auto seen = srv.completed(3);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].route, "/v1/login/device");

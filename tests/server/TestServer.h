@@ -106,8 +106,17 @@ class TestServer {
         std::lock_guard lock(logMutex_);
         return logLines_;
     }
-    /// Every request answered so far, as the completion hook saw it.
-    std::vector<CompletedRequest> completed() {
+    /// Every request answered so far, as the completion hook saw it. The hook runs once an
+    /// answer is written, which may be a moment after the client read it: waits (up to a few
+    /// seconds) for at least `atLeast` of them.
+    std::vector<CompletedRequest> completed(std::size_t atLeast = 0) {
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(logMutex_);
+                if (completed_.size() >= atLeast) return completed_;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::lock_guard lock(logMutex_);
         return completed_;
     }
