@@ -266,14 +266,14 @@ Prefab panelPausaTemplate() {
                 ui::makeImage(o, "PanelPausa", ui::Place::fill(), "", {0, 0, 0, kOscuridadPausa});
             GameObject& ventana =
                 ui::makeImage(panel, "Ventana", ui::Place::centre({0, 0}, kTamPanelPausa), "panel");
-            ui::makeText(ventana, "Titulo",
-                         ui::Place::at({0.5f, 1}, {0, -60}, {kTamPanelPausa.x - 40, 80}), "Pausa",
-                         48);
-            GameObject& seguir = ui::makeButton(
-                ventana, "BotonContinuar", ui::Place::centre({0, -20}, {380, 84}), "Continuar", 32);
+            ui::makeLocalizedText(ventana, "Titulo",
+                                  ui::Place::at({0.5f, 1}, {0, -60}, {kTamPanelPausa.x - 40, 80}),
+                                  "PAUSE_TITLE", 48, TextAlign::MiddleCenter, Color::white(), "Pausa");
+            GameObject& seguir = ui::makeLocalizedButton(
+                ventana, "BotonContinuar", ui::Place::centre({0, -20}, {380, 84}), "PAUSE_RESUME", 32, "Continuar");
             seguir.getComponent<Button>()->onClick.subscribe(menu, [&menu] { menu.continuar(); });
-            GameObject& salir = ui::makeButton(
-                ventana, "BotonSalir", ui::Place::centre({0, -125}, {380, 84}), "Salir", 32);
+            GameObject& salir = ui::makeLocalizedButton(
+                ventana, "BotonSalir", ui::Place::centre({0, -125}, {380, 84}), "PAUSE_EXIT", 32, "Salir");
             // Leaving loses the run: asked once more, on a panel over the window.
             GameObject& confirmar =
                 ui::makeImage(ventana, "ConfirmarSalir", ui::Place::fill(), "panel");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "localization/LocalizedText.h"
 #include "platform/engine/Application.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
@@ -34,10 +35,10 @@ GameObject& crearAviso(Engine& engine) {
     GameObject& banda = ui::makeImage(
         canvas, "Banda", ui::Place{{0.5f, 1}, {0, -kMargenSuperior}, kTamAviso, Vec2{0.5f, 1}},
         "panel", kFondoAviso);
-    ui::makeText(
+    ui::makeLocalizedText(
         banda, "Texto",
         ui::Place{{0, 0.5f}, {20, 0}, {kTamAviso.x - 160, kTamAviso.y - 12}, Vec2{0, 0.5f}},
-        textoAviso(), 22, TextAlign::MiddleLeft, kTextoAviso);
+        "BANNER_NO_CONNECTION", 22, TextAlign::MiddleLeft, kTextoAviso, textoAviso());
     GameObject& cerrar =
         ui::makeButton(banda, "Cerrar", ui::Place::at({1, 0.5f}, {-44, 0}, {64, 56}), "X", 26);
     GameObject* raiz = &canvas;

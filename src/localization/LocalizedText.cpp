@@ -44,8 +44,8 @@ GameObject& makeLocalizedText(GameObject& parent, std::string name, const Place&
 }
 
 GameObject& makeLocalizedButton(GameObject& parent, std::string name, const Place& place, std::string key,
-                                float fontSize) {
-    GameObject& o = makeButton(parent, std::move(name), place, "", fontSize);
+                                float fontSize, std::string sceneText) {
+    GameObject& o = makeButton(parent, std::move(name), place, std::move(sceneText), fontSize);
     if (GameObject* label = o.findChild("Text")) label->addComponent<LocalizedText>(std::move(key));
     return o;
 }

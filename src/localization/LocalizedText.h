@@ -43,7 +43,7 @@ GameObject& makeLocalizedText(GameObject& parent, std::string name, const Place&
                               Color color = Color::white(), std::string sceneText = {});
 /// A button whose "Text" child shows `key`'s text.
 GameObject& makeLocalizedButton(GameObject& parent, std::string name, const Place& place, std::string key,
-                                float fontSize = 26);
+                                float fontSize = 26, std::string sceneText = {});
 }  // namespace ui
 
 }  // namespace lapida
