@@ -22,6 +22,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/CrashHandler.h"
 #include "platform/log/Log.h"
+#include "platform/net/HttpClient.h"
 #include "platform/pathfinding/PathServiceHost.h"
 #include "platform/services/AdOverlay.h"
 #include "platform/services/OnlineServices.h"
@@ -176,6 +177,11 @@ int runGame(const AppOptions& opt) {
         // plays again until the time is up.
         if (opt.bot && !opt.seconds && engine.activeScene().name == "GameOver" && !puntuacionEscena::pE) return false;
         if (!opt.headless && !mainLoopIsBrowser()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Headless frames outrun any network answer: while the start-up waits on the backend they
+        // keep to real time, so "--seconds 5" gives the login five real seconds to reach the menu.
+        if (opt.headless && engine.activeScene().name == content::firstSceneName() &&
+            net::HttpClient::shared().inFlight() > 0)
+            std::this_thread::sleep_until(begin + std::chrono::duration<double>(step));
         return true;
     };
     auto done = [&] {

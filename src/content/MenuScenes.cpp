@@ -350,15 +350,16 @@ void buildMainMenuScene(Engine& e) {
     GameObject& canvas = ui::makeCanvas(e, "Canvas");
     canvas.getComponent<Canvas>()->fillScreen = true;
     ui::makeImage(canvas, "Fondo", Place::fill(), "white", kFondo);
+    GameObject& ventana =
+        ui::makeRect(canvas, "VentanaPaginas", Place::centre({0, 0}, {kReferenceWidth, kReferenceHeight}));
+    ventana.addComponent<RectMask>();
+    // The tabs and the coins over the pages (what walks across a page passes behind them).
     GameObject& marco = ui::makeRect(canvas, "Marco", Place::centre({0, 0}, {0, kReferenceHeight}));
     {
         RectTransform* rt = marco.getComponent<RectTransform>();
         rt->anchorMin = {0, 0.5f};  // the screen's whole width, one page high
         rt->anchorMax = {1, 0.5f};
     }
-    GameObject& ventana =
-        ui::makeRect(canvas, "VentanaPaginas", Place::centre({0, 0}, {kReferenceWidth, kReferenceHeight}));
-    ventana.addComponent<RectMask>();
 
     // The pages, on one panel that slides on Y. A page's place on the panel is minus the panel
     // position that shows it.
