@@ -1,0 +1,115 @@
+// The simulation as a function of its seed, map, profile and inputs: a fixed scripted run of each
+// map, hashed every 10 s of game time, must give the golden values in tests/data/determinism.json.
+// A change meant to move the simulation re-blesses them:
+//   LAPIDA_BLESS=1 build/default/lapida_tests --gtest_filter='Maps/DeterminismTest.*'
+// (then look at the diff of the golden file, and say why in the commit).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/Bootstrap.h"
+#include "content/Scenes.h"
+#include "core/RunStats.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Random.h"
+#include "platform/input/DynamicJoystick.h"
+#include "platform/input/FixedJoystick.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/pathfinding/PathServiceHost.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PhysicsWorld2D.h"
+#include "platform/physics/PhysicsWorld3D.h"
+#include "platform/ui/UiSystem.h"
+#include "run/MenuPausa.h"
+#include "run/RunStateHash.h"
+
+namespace lapida {
+namespace {
+
+const char* kGolden = LAPIDA_TEST_DATA "/determinism.json";
+
+std::string hex(std::uint64_t v) {
+    char b[17];
+    std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(v));
+    return b;
+}
+
+class DeterminismTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        Log::setConsoleEnabled(false);
+        Application::setDataDir(::testing::TempDir() + "lapida-determinism");
+        PathServiceHost::defaultMode = PathServiceMode::Deterministic;
+        Physics2D::resetCollisionMatrix();
+        RunStats::reset();
+        MenuPausa::isPaused = false;
+        Random::shared().reseed(11);
+        engine.addSystem(&input);
+        engine.addSystem(&ui);
+        engine.addSystem(&physics);
+        engine.addSystem(&physics3d);
+        content::registerScenes(engine);
+        content::createProfile(engine, std::nullopt);
+        engine.loadScene(GetParam());
+    }
+    void TearDown() override {
+        Physics2D::resetCollisionMatrix();
+        Log::setConsoleEnabled(true);
+    }
+
+    // The script: walk round in a slow circle, aim in a faster one, dash every four seconds.
+    void script(long long frame) {
+        if (auto* mov = engine.findObjectOfType<DynamicJoystick>())
+            mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(frame % 720) * 0.5f));
+        if (auto* aim = engine.findObjectOfType<FixedJoystick>())
+            aim->setOverride(Vec2::fromAngleDeg(static_cast<float>(frame % 120) * 3.0f));
+        Input::setExtraTouches(frame % 240 == 0 ? 1 : 0);
+    }
+
+    Engine engine{11};
+    InputSystem input{engine, InputSystem::Options{.readDevices = false}};
+    UiSystem ui{engine};
+    PhysicsWorld2D physics;
+    PhysicsWorld3D physics3d;
+    AudioSystem audio{engine, nullptr};
+};
+
+TEST_P(DeterminismTest, AScriptedMinuteHashesAsTheGoldenValues) {
+    std::vector<std::string> got;
+    for (long long frame = 1; frame <= 60 * 60; ++frame) {
+        script(frame);
+        engine.runFrame(1.0f / 60.0f);
+        if (frame % 600 == 0) got.push_back(hex(runStateHash(engine)));
+    }
+    Input::setExtraTouches(0);
+    ASSERT_NE(got.front(), hex(0)) << "no run was hashed";
+
+    nlohmann::json golden = nlohmann::json::object();
+    if (std::ifstream in(kGolden); in) golden = nlohmann::json::parse(in, nullptr, false);
+    if (std::getenv("LAPIDA_BLESS")) {
+        golden[GetParam()] = got;
+        std::ofstream(kGolden) << golden.dump(2) << "\n";
+        GTEST_SKIP() << "blessed " << GetParam() << " in " << kGolden;
+    }
+    ASSERT_TRUE(golden.is_object() && golden.contains(GetParam()))
+        << "no golden values for " << GetParam() << " in " << kGolden << "; bless them with LAPIDA_BLESS=1";
+    std::vector<std::string> want = golden[GetParam()].get<std::vector<std::string>>();
+    for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << GetParam() << " at " << (i + 1) * 10
+                                   << " s: the simulation moved. If that was meant, re-bless with LAPIDA_BLESS=1";
+    EXPECT_EQ(got.size(), want.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, DeterminismTest, ::testing::Values("Mapa1", "Mapa2", "GameScene"));
+
+}  // namespace
+}  // namespace lapida
