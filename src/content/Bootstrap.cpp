@@ -20,15 +20,21 @@ void loadProfileFields(DatosJugador& dj, const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw std::runtime_error("profile file " + file.string() + " is not valid JSON: " + e.what());
     }
-    if (!j.is_object()) throw std::runtime_error("profile file " + file.string() + " must hold a JSON object");
+    applyProfileFields(dj, j, "profile file " + file.string());
+}
+
+}  // namespace
+
+void applyProfileFields(DatosJugador& dj, const nlohmann::json& j, const std::string& where) {
+    if (!j.is_object()) throw std::runtime_error(where + " must hold a JSON object");
     auto readInt = [&](const char* key, int& field) {
         if (!j.contains(key)) return;
-        if (!j[key].is_number_integer()) throw std::runtime_error("profile file " + file.string() + ": " + key + " must be an integer");
+        if (!j[key].is_number_integer()) throw std::runtime_error(where + ": " + key + " must be an integer");
         field = j[key].get<int>();
     };
     auto readBool = [&](const char* key, bool& field) {
         if (!j.contains(key)) return;
-        if (!j[key].is_boolean()) throw std::runtime_error("profile file " + file.string() + ": " + key + " must be true or false");
+        if (!j[key].is_boolean()) throw std::runtime_error(where + ": " + key + " must be true or false");
         field = j[key].get<bool>();
     };
     readInt("monedas", dj.monedas);
@@ -50,7 +56,25 @@ void loadProfileFields(DatosJugador& dj, const std::filesystem::path& file) {
     if (j.contains("username") && j["username"].is_string()) dj.username = j["username"].get<std::string>();
 }
 
-}  // namespace
+nlohmann::json profileFields(const DatosJugador& dj) {
+    return {{"monedas", dj.monedas},
+            {"RamaB", dj.RamaB},
+            {"RamaE", dj.RamaE},
+            {"RamaL", dj.RamaL},
+            {"RamaR", dj.RamaR},
+            {"RamaEs", dj.RamaEs},
+            {"RamaV", dj.RamaV},
+            {"RamaBom", dj.RamaBom},
+            {"gradoMultiplicador", dj.gradoMultiplicador},
+            {"cantidadMultiplicador", dj.cantidadMultiplicador},
+            {"recompensaDiaria", dj.recompensaDiaria},
+            {"firstGame", dj.firstGame},
+            {"map1_Puntuation", dj.map1_Puntuation},
+            {"map1_Time", dj.map1_Time},
+            {"map2_Puntuation", dj.map2_Puntuation},
+            {"map2_Time", dj.map2_Time},
+            {"username", dj.username}};
+}
 
 GameObject& createProfile(Engine& engine, const std::optional<std::filesystem::path>& profileJson) {
     GameObject& o = engine.createObject("DatosJugador");

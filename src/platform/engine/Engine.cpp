@@ -280,6 +280,11 @@ void Engine::performSceneLoad(int index) {
 
     current_.info = {build_[index].first, index};
     active_ = current_.info;
+    try {
+        sceneBuilding.invoke(active_);
+    } catch (const std::exception& e) {
+        logHookException(nullptr, "sceneBuilding", e.what());
+    }
     build([&] { build_[index].second(*this); });
     notifySceneLoaded();
 }

@@ -131,6 +131,9 @@ public:
     const SceneInfo& activeScene() const { return active_; }
     /// Raised after a scene's objects were made and awoken, before their first frame.
     Event<const SceneInfo&> sceneLoaded;
+    /// Raised when the old scene is gone and before the new one is built (nothing of it exists
+    /// yet; activeScene() already names it).
+    Event<const SceneInfo&> sceneBuilding;
 
     // ---- time ----
     float deltaTime() const { return dt_; }

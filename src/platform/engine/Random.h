@@ -20,6 +20,17 @@ public:
     /// Float in [0, 1).
     float value();
 
+    /// The generator's whole state, to carry a run's randomness into its replay.
+    struct State {
+        std::uint64_t seed = 0;
+        std::uint64_t s[4]{};
+    };
+    State state() const { return {seed_, {s_[0], s_[1], s_[2], s_[3]}}; }
+    void setState(const State& st) {
+        seed_ = st.seed;
+        for (int i = 0; i < 4; ++i) s_[i] = st.s[i];
+    }
+
     /// The game's shared source (the engine reseeds it with --seed).
     static Random& shared();
 

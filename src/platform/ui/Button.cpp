@@ -4,6 +4,7 @@ namespace lapida {
 
 void Button::click() {
     if (!interactable || !isActiveAndEnabled()) return;
+    if (clickObserver) clickObserver(*this);
     onClick.invoke();
 }
 

@@ -9,6 +9,8 @@ namespace lapida {
 class Button : public Selectable {
   public:
     Event<> onClick;
+    /// Sees every click that goes through (a run's recorder keeps them for its replay).
+    static inline void (*clickObserver)(Button&) = nullptr;
 
     /// Clicks from code (bot, tests): raises onClick when interactable and active.
     void click();

@@ -1,0 +1,73 @@
+#pragma once
+// Records every run (a map scene, from its build to its end) as a replay, or plays one back.
+// Recording: at the start of each frame, after the input, the interface and the bot, it takes
+// what the run will read this frame (both sticks, quantized, and given back to the run so it
+// reads exactly what is stored; the finger count; the back key; the buttons pressed) and the
+// frame's length; when the run ends it keeps the replay (--record FILE gets the first run, the
+// data folder's "replays" keeps the last 20). Replaying: the same inputs go back in at the same
+// points, from the same random state and profile, and the run ends with the same state hash.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "replay/Replay.h"
+
+namespace lapida {
+
+class Button;
+
+class RunRecorder : public EngineSystem {
+  public:
+    enum class Mode { Record, Replay };
+    /// Record: `file` (may be empty) gets the first run; `keepDir` (may be empty) the last 20.
+    RunRecorder(Engine& engine, std::filesystem::path file, std::filesystem::path keepDir);
+    /// Replay: plays `replay` in the first map scene named `replay.scene`.
+    RunRecorder(Engine& engine, Replay replay);
+    ~RunRecorder() override;
+
+    void frameStart() override;
+    void frameEnd() override;
+    void sceneUnloading() override;
+
+    /// Replay: every frame was fed (or the run ended); the frame loop stops.
+    bool finished() const { return finished_; }
+    /// Ends a recording cut short (the program stops mid-run) and keeps it.
+    void stop();
+
+    /// The first run's final state hash, frames and seconds of game time, once it has ended.
+    std::optional<std::uint64_t> stateHash() const { return firstHash_; }
+    long long runFrames() const { return firstFrames_; }
+    double runSeconds() const { return firstSeconds_; }
+    /// The dt the next frame must run with in a replay (the recorded one), else `fallback`.
+    float nextDt(float fallback) const;
+
+    /// What a tuning table hashes to (a replay notes which table its run saw).
+    static std::uint64_t tuningHash();
+
+  private:
+    void onSceneBuilding(const SceneInfo& info);
+    void beginRun();
+    void endRun();
+    void keep(const Replay& r);
+    static void observeClick(Button& b);
+
+    Engine& engine_;
+    Mode mode_;
+    std::filesystem::path file_, keepDir_;
+    bool inRun_ = false;
+    bool finished_ = false;
+    Replay current_;       // being recorded, or being played
+    std::size_t next_ = 0;  // replay: the frame to feed next
+    double runStart_ = 0;
+    long long runStartFrame_ = 0;
+    std::optional<std::uint64_t> firstHash_;
+    long long firstFrames_ = 0;
+    double firstSeconds_ = 0;
+    std::vector<std::string> clicks_;  // pressed since the last frame was taken
+    std::optional<Vec2> setMove_, setAim_;
+    static RunRecorder* current;
+};
+
+}  // namespace lapida
