@@ -85,12 +85,17 @@ void Bot::handleRevivePanel() {
     if (panelSince_ < 0) panelSince_ = now;
     // A player looks at the panel for a moment, then takes the ad (coins if it has them).
     if (now - panelSince_ < 1.0) return;
+    // Through the panel's buttons, as a finger would, so a recorded run sees the choice.
+    auto press = [&](const char* name) {
+        if (GameObject* o = Engine::get().find(name))
+            if (auto* b = o->getComponent<Button>()) b->click();
+    };
     if (!adRequested_) {
         adRequested_ = true;
-        if (DatosJugador::Dj && DatosJugador::Dj->monedas > ctl->PRECIOVIDA) ctl->comprarVida();
-        else ctl->ShowRewardedAd();
+        if (DatosJugador::Dj && DatosJugador::Dj->monedas > ctl->PRECIOVIDA) press("BotonMonedas");
+        else press("BotonAnuncio");
     } else if (now - panelSince_ > 12.0) {
-        ctl->acabarPartida();
+        press("BotonRendirse");
     }
 }
 

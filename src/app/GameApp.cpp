@@ -6,6 +6,7 @@
 
 #include "app/Bot.h"
 #include "app/RunSummary.h"
+#include "replay/RunRecorder.h"
 #include "content/ArtSprites.h"
 #include "content/AdsStart.h"
 #include "content/Bootstrap.h"
@@ -29,6 +30,7 @@
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/render/Renderer.h"
+#include "platform/settings/AtomicFile.h"
 #include "platform/settings/DeviceStore.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/UiSystem.h"
@@ -53,7 +55,22 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
-int runGame(const AppOptions& opt) {
+int runGame(const AppOptions& options) {
+    AppOptions opt = options;
+    // A replay starts where its run started: that map, seed and profile, no bot.
+    std::optional<Replay> replay;
+    if (!opt.replay.empty()) {
+        std::string error;
+        auto bytes = readWholeFile(opt.replay);
+        if (bytes) replay = Replay::decode(*bytes, error);
+        if (!replay) {
+            std::cerr << "lapida: " << opt.replay << ": " << (bytes ? error : "cannot be read") << "\n";
+            return 2;
+        }
+        opt.scene = replay->scene;
+        opt.seed = replay->random.seed;
+        opt.bot = false;
+    }
     LogKind level = LogKind::Info;
     Log::parseLevel(opt.logLevel, level);
     Log::setConsoleLevel(level);
@@ -130,8 +147,15 @@ int runGame(const AppOptions& opt) {
     // Every screen's texts, for every scene the game starts in.
     content::createLocalization(engine);
 
-    // Headless runs compute paths in the frame so that a seeded run repeats exactly.
-    PathServiceHost::defaultMode = opt.headless ? PathServiceMode::Deterministic : PathServiceMode::Worker;
+    // Paths are computed in the frame, in request order, so that every run can be replayed exactly.
+    PathServiceHost::defaultMode = PathServiceMode::Deterministic;
+    if (replay) {
+        opt.profile = (Application::dataDir() / "replay-profile.json").string();
+        if (!writeFileAtomically(opt.profile, replay->profile.dump())) {
+            std::cerr << "lapida: cannot write " << opt.profile << "\n";
+            return 2;
+        }
+    }
 
     // A direct start in a scene gets what the start-up scene would have left alive.
     if (first != content::firstSceneName()) {
@@ -155,6 +179,12 @@ int runGame(const AppOptions& opt) {
         bot = std::make_unique<Bot>(opt.seed, opt.seconds.has_value());
         engine.addSystem(bot.get());
     }
+    // Every run is recorded (the last 20 kept in the data folder), or one is played back.
+    std::unique_ptr<RunRecorder> recorder =
+        replay ? std::make_unique<RunRecorder>(engine, std::move(*replay))
+               : std::make_unique<RunRecorder>(engine, opt.record, Application::dataDir() / "replays");
+    engine.addSystem(recorder.get());  // after the bot: it takes what the bot has set
+    const bool replaying = !opt.replay.empty();
     RunSummary summary;
     const long long firstFrame = engine.frameCount();  // frames of the start-up wait are not the run's
 
@@ -168,9 +198,10 @@ int runGame(const AppOptions& opt) {
             dt = std::chrono::duration<float>(begin - last).count();
             last = begin;
         }
-        engine.runFrame(dt);
+        engine.runFrame(recorder->nextDt(dt));
         summary.addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         summary.observe();
+        if (replaying && recorder->finished()) return false;
         if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) return false;
         if (opt.seconds && engine.time() >= *opt.seconds) return false;
         // Without a time limit the bot's game is over once its results are on screen; with one it
@@ -186,9 +217,19 @@ int runGame(const AppOptions& opt) {
     };
     auto done = [&] {
         if (!opt.screenshot.empty()) renderer.saveScreenshot(opt.screenshot);
-        if (opt.bot) {
-            engine.removeSystem(bot.get());
-            std::cout << summary.json(first, opt.seed, engine.time(), engine.frameCount() - firstFrame) << std::endl;
+        recorder->stop();
+        engine.removeSystem(recorder.get());
+        if (opt.bot || replaying) {
+            if (bot) engine.removeSystem(bot.get());
+            double seconds = engine.time();
+            long long frames = engine.frameCount() - firstFrame;
+            // A recorded or replayed run is told by its own frames and time, so the two compare.
+            if ((replaying || !opt.record.empty()) && recorder->stateHash()) {
+                summary.setStateHash(*recorder->stateHash());
+                seconds = recorder->runSeconds();
+                frames = recorder->runFrames();
+            }
+            std::cout << summary.json(first, opt.seed, seconds, frames) << std::endl;
         }
     };
     runMainLoop(frame, done);

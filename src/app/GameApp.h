@@ -22,6 +22,8 @@ struct AppOptions {
     std::string backend;     ///< backend address; empty runs the embedded server
     std::string menuPage;    ///< the page the menu opens on (see content::setStartPage)
     std::string lang;        ///< "es" or "en": overrides the system language; empty: the system's
+    std::string record;      ///< the first run's replay goes to this file
+    std::string replay;      ///< plays this replay instead of a player
 };
 
 /// Reads "WxH" (e.g. "1280x640"); false for anything else or sizes outside 64..16384.

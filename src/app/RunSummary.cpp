@@ -1,6 +1,7 @@
 #include "app/RunSummary.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <numeric>
 
@@ -70,6 +71,11 @@ std::string RunSummary::json(const std::string& scene, unsigned long long seed, 
     j["pickups"] = {{"shield", s.pickups.shield}, {"clock", s.pickups.clock},   {"bombs", s.pickups.bombs},
                     {"fuel", s.pickups.fuel},     {"medkit", s.pickups.medkit}, {"lifeOrb", s.pickups.lifeOrb},
                     {"explosiveAmmo", s.pickups.explosiveAmmo}};
+    if (stateHash_) {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(*stateHash_));
+        j["stateHash"] = hex;
+    }
     return j.dump();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a headless run prints at exit: one JSON line with the run's numbers and frame timings.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     /// run); the points of every run played add up.
     void observe();
     std::string json(const std::string& scene, unsigned long long seed, double seconds, long long frames) const;
+    /// A recorded or replayed run's final state hash, printed as "stateHash".
+    void setStateHash(std::uint64_t h) { stateHash_ = h; }
 
 private:
     std::vector<double> frameMs_;
@@ -24,6 +27,7 @@ private:
     std::uint64_t keeperId_ = 0;
     int runs_ = 0;
     HordeWatch horde_;
+    std::optional<std::uint64_t> stateHash_;
 };
 
 }  // namespace lapida

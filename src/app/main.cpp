@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
             return lapida::parseWindowSize(v, w, h) ? std::string() : std::string("expected WxH, e.g. 1480x740");
         });
     cli.add_option("--screenshot", opt.screenshot, "Save the last frame as a PNG at exit (also headless)");
+    cli.add_option("--record", opt.record, "Write the first run's replay to this file");
+    cli.add_option("--replay", opt.replay, "Play this replay (headless: print the run's summary and state hash)");
     cli.add_flag("--bot", opt.bot, "The autoplayer plays; prints a one-line JSON summary at exit");
     cli.add_option("--profile", opt.profile, "Profile fields (JSON) for a direct start in a map scene")
         ->check(CLI::ExistingFile);

@@ -89,7 +89,7 @@ void writeFrame(Writer& w, const ReplayFrame& f) {
     w.i16(f.aim[0]);
     w.i16(f.aim[1]);
     w.u8(f.touches);
-    w.u8(f.back ? 1 : 0);
+    w.u8(static_cast<std::uint8_t>((f.back ? 1 : 0) | (f.adClosed ? 2 : 0)));
     w.varint(f.clicks.size());
     for (const auto& c : f.clicks) w.text(c);
 }
@@ -181,7 +181,9 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
             f.aim[0] = r.i16();
             f.aim[1] = r.i16();
             f.touches = r.u8();
-            f.back = r.u8() != 0;
+            std::uint8_t flags = r.u8();
+            f.back = (flags & 1) != 0;
+            f.adClosed = (flags & 2) != 0;
             std::uint64_t clicks = r.varint();
             if (clicks > 16) r.bad = true;
             for (std::uint64_t c = 0; c < clicks && !r.bad; ++c) f.clicks.push_back(r.text(128));

@@ -19,6 +19,7 @@ struct ReplayFrame {
     std::int16_t aim[2] = {0, 0};   // aiming stick
     std::uint8_t touches = 0;       // fingers on the screen (the dash is the second)
     bool back = false;              // the back key
+    bool adClosed = false;          // the player closed the advertisement on screen
     std::vector<std::string> clicks;  // buttons pressed this frame, by object name
 
     bool operator==(const ReplayFrame&) const = default;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "content/Bootstrap.h"
@@ -12,6 +14,7 @@
 #include "platform/input/FixedJoystick.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/services/MobileAds.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/ui/Button.h"
 #include "profile/DatosJugador.h"
@@ -31,6 +34,9 @@ RunRecorder::RunRecorder(Engine& engine, std::filesystem::path file, std::filesy
     engine_.sceneBuilding.subscribe(this, [this](const SceneInfo& i) { onSceneBuilding(i); });
     current = this;
     Button::clickObserver = &RunRecorder::observeClick;
+    services::MobileAds::closeObserver = [] {
+        if (current && current->mode_ == Mode::Record && current->inRun_) current->adClosed_ = true;
+    };
 }
 
 RunRecorder::RunRecorder(Engine& engine, Replay replay) : engine_(engine), mode_(Mode::Replay), current_(std::move(replay)) {
@@ -42,6 +48,7 @@ RunRecorder::~RunRecorder() {
     engine_.sceneBuilding.unsubscribe(this);
     if (current == this) current = nullptr;
     if (Button::clickObserver == &RunRecorder::observeClick) Button::clickObserver = nullptr;
+    if (mode_ == Mode::Record) services::MobileAds::closeObserver = nullptr;
 }
 
 void RunRecorder::observeClick(Button& b) {
@@ -72,6 +79,7 @@ void RunRecorder::onSceneBuilding(const SceneInfo& info) {
         current_ = Replay{};
         current_.scene = info.name;
         current_.random = Random::shared().state();
+        adClosed_ = false;
         if (DatosJugador::Dj) current_.profile = content::profileFields(*DatosJugador::Dj);
         current_.tuningHash = tuningHash();
         clicks_.clear();
@@ -154,6 +162,9 @@ float RunRecorder::nextDt(float fallback) const {
 
 void RunRecorder::frameStart() {
     if (!inRun_) return;
+    if (std::getenv("LAPIDA_REPLAY_TRACE"))
+        std::fprintf(stderr, "trace %lld %016llx\n", engine_.frameCount() - runStartFrame_,
+                     static_cast<unsigned long long>(runStateHash(engine_)));
     auto* mov = engine_.findObjectOfType<DynamicJoystick>();
     auto* aim = engine_.findObjectOfType<FixedJoystick>();
     if (mode_ == Mode::Record) {
@@ -173,6 +184,8 @@ void RunRecorder::frameStart() {
         f.back = Input::backPressed();
         f.clicks = std::move(clicks_);
         clicks_.clear();
+        f.adClosed = adClosed_;
+        adClosed_ = false;
         current_.frames.push_back(std::move(f));
         return;
     }
@@ -184,6 +197,7 @@ void RunRecorder::frameStart() {
     if (mov) mov->setOverride(Vec2{axisValue(f.move[0]), axisValue(f.move[1])});
     if (aim) aim->setOverride(Vec2{axisValue(f.aim[0]), axisValue(f.aim[1])});
     Input::setExtraTouches(f.touches);
+    if (f.adClosed) services::MobileAds::pressClose();
     for (const std::string& name : f.clicks)
         if (GameObject* o = engine_.find(name))
             if (auto* b = o->getComponent<Button>()) b->click();

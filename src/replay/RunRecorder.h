@@ -2,7 +2,8 @@
 // Records every run (a map scene, from its build to its end) as a replay, or plays one back.
 // Recording: at the start of each frame, after the input, the interface and the bot, it takes
 // what the run will read this frame (both sticks, quantized, and given back to the run so it
-// reads exactly what is stored; the finger count; the back key; the buttons pressed) and the
+// reads exactly what is stored; the finger count; the back key; the buttons pressed; an ad
+// closed) and the
 // frame's length; when the run ends it keeps the replay (--record FILE gets the first run, the
 // data folder's "replays" keeps the last 20). Replaying: the same inputs go back in at the same
 // points, from the same random state and profile, and the run ends with the same state hash.
@@ -66,6 +67,7 @@ class RunRecorder : public EngineSystem {
     long long firstFrames_ = 0;
     double firstSeconds_ = 0;
     std::vector<std::string> clicks_;  // pressed since the last frame was taken
+    bool adClosed_ = false;
     std::optional<Vec2> setMove_, setAim_;
     static RunRecorder* current;
 };

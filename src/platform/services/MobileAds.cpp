@@ -244,6 +244,7 @@ std::optional<AdOverlayView> MobileAds::showing() {
 }
 
 void MobileAds::pressClose() {
+    if (closeObserver && state().playing) closeObserver();
     finishPlaying();
 }
 

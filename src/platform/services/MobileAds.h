@@ -83,6 +83,8 @@ class MobileAds {
     static std::optional<AdOverlayView> showing();
     /// The overlay's close control.
     static void pressClose();
+    /// Sees every close of a showing ad (a run's recorder keeps them for its replay).
+    static inline void (*closeObserver)() = nullptr;
     /// Draws the overlay; the UI layer sets it. While no hook is set nobody can see or close the
     /// ad, so it closes itself once its reward is earned (also when "ads.autoClose" is set).
     static void setDrawHook(std::function<void(const AdOverlayView&)> hook);
