@@ -39,6 +39,11 @@ bool definitivo(const services::BackendError& e) {
 
 RecordsPendientes::RecordsPendientes()
     : store_(&DeviceStore::shared()), backoff_(net::BackoffOptions{.first = 2, .cap = 120}) {
+    usarServiciosDelJuego();
+}
+
+void RecordsPendientes::usarServiciosDelJuego() {
+    reiniciar(DeviceStore::shared());
     backend = []() -> services::BackendService* {
         auto* o = services::OnlineServices::get();
         return o ? &o->backend() : nullptr;

@@ -49,6 +49,8 @@ public:
     int enviados() const { return enviados_; }
     /// Forgets calls in flight and waits (the store's content stays); for tests.
     void reiniciar(DeviceStore& store);
+    /// Back to the game's store and online services (after a test replaced them).
+    void usarServiciosDelJuego();
 
     /// Makes the object that ticks the queue (once; it survives scene loads).
     static void instalar(Engine& engine);

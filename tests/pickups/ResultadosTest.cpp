@@ -52,6 +52,7 @@ protected:
         engine.addScene("MainMenu", [](Engine&) {});
     }
     void TearDown() override {
+        RecordsPendientes::shared().usarServiciosDelJuego();  // this fixture's store and fakes go
         fs::remove_all(dir_);
         GameFixture::TearDown();
     }
