@@ -147,8 +147,11 @@ int runGame(const AppOptions& options) {
     // Every screen's texts, for every scene the game starts in.
     content::createLocalization(engine);
 
-    // Paths are computed in the frame, in request order, so that every run can be replayed exactly.
-    PathServiceHost::defaultMode = PathServiceMode::Deterministic;
+    // Headless runs, recorded runs and replays compute paths in the frame, in request order, so a
+    // seeded run repeats exactly; windowed play keeps them off the frame on the path worker (its
+    // kept replays may then part from the run where a path arrived a frame later).
+    PathServiceHost::defaultMode = opt.headless || !opt.record.empty() || replay ? PathServiceMode::Deterministic
+                                                                                  : PathServiceMode::Worker;
     if (replay) {
         opt.profile = (Application::dataDir() / "replay-profile.json").string();
         if (!writeFileAtomically(opt.profile, replay->profile.dump())) {
