@@ -203,6 +203,12 @@ def main():
         if dx < 0.5:
             raise AssertionError("the character did not follow the stick (moved %.2f)" % dx)
         # The game's own log reaches the console as "[Log] ...", "[Warning] ...", "[Error] ...".
+        # Putting the tab away pauses the run, as leaving the app would.
+        browser.evaluate("Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
+                         "Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                         "document.dispatchEvent(new Event('visibilitychange'))")
+        wait_for("the run to pause when the tab is hidden", lambda: status(browser).get("timeScale") == 0, 20)
+        print("web test: hiding the tab paused the run")
         errors = [t for lvl, t in browser.console()
                   if lvl == "exception" or t.startswith("[Error]") or t.startswith("[Exception]")
                   or (lvl in ("error", "assert") and not t.startswith("[Log]") and not t.startswith("[Warning]"))]

@@ -426,7 +426,10 @@ void InputSystem::pollSdl() {
                 engine_.requestQuit();
                 break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // A hidden or minimized window (a browser tab put away) is an app gone to the
+                // background, as much as one that lost the focus.
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                    ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     // Apply what came before, then let go of everything so no stick stays pushed.
                     std::vector<Pending> work;
                     work.swap(pending_);
