@@ -54,6 +54,10 @@ std::string exchange(const std::string& bytes) {
         if (n <= 0) break;
         out.append(buf, static_cast<std::size_t>(n));
     }
+    // Close with a reset: a normal close leaves the client side in TIME_WAIT, and at a thousand
+    // inputs a second the loopback runs out of ephemeral ports within a minute.
+    linger hard{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(fd);
     return out;
 }
