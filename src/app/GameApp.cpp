@@ -205,6 +205,8 @@ int runGame(const AppOptions& options) {
         summary.addFrame(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         summary.observe();
         if (replaying && recorder->finished()) return false;
+        // --record keeps one run: the program ends with it, as its replay will.
+        if (!opt.record.empty() && recorder->stateHash()) return false;
         if (opt.frames && engine.frameCount() - firstFrame >= *opt.frames) return false;
         if (opt.seconds && engine.time() >= *opt.seconds) return false;
         // Without a time limit the bot's game is over once its results are on screen; with one it
