@@ -3,6 +3,7 @@
 // the display name, the best result on each map and the game volume. One live instance per
 // launch (`Dj`), on an object that survives scene loads.
 #include <nlohmann/json_fwd.hpp>
+#include <array>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -119,6 +120,11 @@ public:
     double proximoIntento_ = 0;    // unscaled time before which no retry goes out
     net::Backoff reintentos_{{.first = 1, .cap = 60}};
     std::string copiaEscrita_;     // the device copy as last written, to spot direct field edits
+    // The same fields as plain values: compared every frame instead of building the copy's text.
+    std::array<int, 18> huella_{};
+    std::string huellaNombre_;
+    std::array<int, 18> huellaActual();
+    void recordarHuella();
     std::string playerId_;
     int* anunciosEnlazados_ = nullptr;  // the ads controller's counter, once seen
 };

@@ -80,9 +80,22 @@ json DatosJugador::copiaLocal() const {
             {"map2_Time", map2_Time}};
 }
 
+std::array<int, 18> DatosJugador::huellaActual() {
+    return {monedas,           RamaB,           RamaE,           RamaL,          RamaR,
+            RamaEs,            RamaV,           RamaBom,         gradoMultiplicador,
+            cantidadMultiplicador, recompensaDiaria ? 1 : 0, firstGame ? 1 : 0, anunciosVistos(),
+            linkedToGoogle ? 1 : 0, map1_Puntuation, map1_Time, map2_Puntuation, map2_Time};
+}
+
+void DatosJugador::recordarHuella() {
+    huella_ = huellaActual();
+    huellaNombre_ = username;
+}
+
 void DatosJugador::cargarCopiaLocal() {
     if (!almacen) {
         copiaEscrita_ = copiaLocal().dump();
+        recordarHuella();
         return;
     }
     const json* s = almacen->find(kSeccion);
@@ -132,11 +145,13 @@ void DatosJugador::cargarCopiaLocal() {
                          " valores mal formados; se mantienen los de partida");
     }
     copiaEscrita_ = copiaLocal().dump();
+    recordarHuella();
 }
 
 void DatosJugador::escribirCopia() {
     json c = copiaLocal();
     copiaEscrita_ = c.dump();
+    recordarHuella();
     if (!almacen) return;
     c["pending"] = pendienteDeEnvio();
     c["playerId"] = playerId_;
@@ -149,8 +164,9 @@ void DatosJugador::guardarEnDispositivo() { escribirCopia(); }
 void DatosJugador::lateUpdate() {
     // Fields other rooms write directly (branches, records, flags) reach the device copy and,
     // when they belong to the user data, the backend, without a save call of their own.
-    std::string ahoraCopia = copiaLocal().dump();
-    if (ahoraCopia != copiaEscrita_) {
+    // Plain values first: the copy's text is built only when one of them moved.
+    if (huellaActual() != huella_ || username != huellaNombre_) {
+        std::string ahoraCopia = copiaLocal().dump();
         json antes = json::parse(copiaEscrita_, nullptr, false);
         json despues = json::parse(ahoraCopia);
         for (const char* k : {"map1_Puntuation", "map1_Time", "map2_Puntuation", "map2_Time",
