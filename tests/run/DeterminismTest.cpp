@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/MapSceneFixture.h"
+
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
 #include "core/RunStats.h"
@@ -43,27 +45,11 @@ std::string hex(std::uint64_t v) {
     return b;
 }
 
-class DeterminismTest : public ::testing::TestWithParam<const char*> {
+class DeterminismTest : public testing::MapSceneTest<const char*, 11> {
   protected:
     void SetUp() override {
-        Log::setConsoleEnabled(false);
-        Application::setDataDir(::testing::TempDir() + "lapida-determinism");
-        PathServiceHost::defaultMode = PathServiceMode::Deterministic;
-        Physics2D::resetCollisionMatrix();
-        RunStats::reset();
-        MenuPausa::isPaused = false;
         Random::shared().reseed(11);
-        engine.addSystem(&input);
-        engine.addSystem(&ui);
-        engine.addSystem(&physics);
-        engine.addSystem(&physics3d);
-        content::registerScenes(engine);
-        content::createProfile(engine, std::nullopt);
-        engine.loadScene(GetParam());
-    }
-    void TearDown() override {
-        Physics2D::resetCollisionMatrix();
-        Log::setConsoleEnabled(true);
+        loadMap("lapida-determinism", GetParam());
     }
 
     // The script: walk round in a slow circle, aim in a faster one, dash every four seconds.
@@ -74,13 +60,6 @@ class DeterminismTest : public ::testing::TestWithParam<const char*> {
             aim->setOverride(Vec2::fromAngleDeg(static_cast<float>(frame % 120) * 3.0f));
         Input::setExtraTouches(frame % 240 == 0 ? 1 : 0);
     }
-
-    Engine engine{11};
-    InputSystem input{engine, InputSystem::Options{.readDevices = false}};
-    UiSystem ui{engine};
-    PhysicsWorld2D physics;
-    PhysicsWorld3D physics3d;
-    AudioSystem audio{engine, nullptr};
 };
 
 TEST_P(DeterminismTest, AScriptedMinuteHashesAsTheGoldenValues) {

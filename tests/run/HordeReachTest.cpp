@@ -3,6 +3,8 @@
 // short of a character pressed against one.)
 #include <gtest/gtest.h>
 
+#include "support/MapSceneFixture.h"
+
 #include <string>
 
 #include "content/Bootstrap.h"
@@ -32,36 +34,12 @@ struct Sitio {
     bool corner;  // false: beside the wall only
 };
 
-class HordeReachTest : public ::testing::TestWithParam<Sitio> {
+class HordeReachTest : public testing::MapSceneTest<Sitio, 5> {
   protected:
     void SetUp() override {
-        Log::setConsoleEnabled(false);
-        Application::setDataDir(::testing::TempDir() + "lapida-horde-reach");
-        PathServiceHost::defaultMode = PathServiceMode::Deterministic;
-        Physics2D::resetCollisionMatrix();
-        RunStats::reset();
-        MenuPausa::isPaused = false;
-        engine.addSystem(&input);
-        engine.addSystem(&ui);
-        engine.addSystem(&physics);
-        engine.addSystem(&physics3d);
-        content::registerScenes(engine);
-        content::createProfile(engine, std::nullopt);
-        engine.loadScene(GetParam().scene);
+        loadMap("lapida-horde-reach", GetParam().scene);
         for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
     }
-    void TearDown() override {
-        Physics2D::resetCollisionMatrix();
-        Log::setConsoleEnabled(true);
-    }
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    Engine engine{5};
-    InputSystem input{engine, InputSystem::Options{.readDevices = false}};
-    UiSystem ui{engine};
-    PhysicsWorld2D physics;
-    PhysicsWorld3D physics3d;
-    AudioSystem audio{engine, nullptr};
 };
 
 TEST_P(HordeReachTest, ACharacterStandingByAWallIsReached) {
