@@ -7,6 +7,7 @@
 // batches it, for its draw calls ("gpuBatches") and vertices, which should not grow with sprites.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -232,10 +233,33 @@ void BM_MidRunMapa1(benchmark::State& state) {
     state.counters["zombies"] = pull ? static_cast<double>(pull->esqueUsados.size()) : 0;
     state.counters["sprites"] = soft.sprites;
     state.counters["softwareCalls"] = soft.batches;
+    state.counters["mapChunks"] = soft.chunks;
     state.counters["gpuBatches"] = gpu.batches;
     state.counters["gpuVertices"] = gpu.vertices;
     state.counters["texts"] = soft.texts;
     state.SetLabel("Mapa1 mid-run with HUD, software, 1480x740");
+}
+
+// The same frame while the camera sweeps the map at 6 units a second (faster than the player
+// runs), so the cached map keeps drawing the chunks that come into view.
+void BM_MidRunMapa1Panning(benchmark::State& state) {
+    gScene.reset();
+    MidRun run(static_cast<int>(state.range(0)));
+    Camera* cam = Camera::main();
+    const Vec3 home = cam->transform().position();
+    run.renderer.drawFrame();
+    Vec2 step{0.1f, 0.05f}, off{};
+    for (auto _ : state) {
+        off += step;
+        if (std::fabs(off.x) > 6) step.x = -step.x;
+        if (std::fabs(off.y) > 3) step.y = -step.y;
+        cam->transform().setPosition(home + Vec3{off, 0});
+        run.renderer.drawFrame();
+        run.renderer.present();
+    }
+    cam->transform().setPosition(home);
+    state.counters["mapChunks"] = run.renderer.lastStats().chunks;
+    state.SetLabel("Mapa1 mid-run with HUD, camera moving, software, 1480x740");
 }
 
 BENCHMARK(BM_Frame500SpritesAndMenu)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -246,6 +270,11 @@ BENCHMARK(BM_MidRunMapa1)
     ->ArgName("zombies")
     ->Arg(150)
     ->Arg(40)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK(BM_MidRunMapa1Panning)
+    ->ArgName("zombies")
+    ->Arg(150)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 

@@ -78,6 +78,7 @@ void addScenery(Engine& e, const MapInfo& map, const MapSceneSpec& spec) {
         o.transform().setPosition(Vec3{r.center(), 0});
         auto& sr = o.addComponent<SpriteRenderer>(spec.scenery, kOrdenAlrededor);
         sr.setTiled(true);
+        sr.setStatic(true);
         sr.setSize(r.size());
         sr.setColor(spec.sceneryTint);
     }

@@ -56,6 +56,7 @@ MapInfo buildMap(Engine& engine, const MapData& map) {
             auto& sr = t.addComponent<SpriteRenderer>(run.sprite, run.sortingOrder);
             sr.setSize(run.rect.size());
             sr.setTiled(true);
+            sr.setStatic(true);
             sr.setFlipX(run.flipX);
             sr.setFlipY(run.flipY);
         }
@@ -78,6 +79,7 @@ MapInfo buildMap(Engine& engine, const MapData& map) {
             if (!p.sprite.empty()) {
                 auto& sr = o.addComponent<SpriteRenderer>(p.sprite, p.sortingOrder);
                 sr.setSize(p.size);
+                sr.setStatic(true);
                 sr.setFlipX(p.flipX);
                 sr.setFlipY(p.flipY);
             }

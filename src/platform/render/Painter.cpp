@@ -51,16 +51,18 @@ void Painter::copy(SDL_Texture* t, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_
     if (std::fabs(e1.y) < 1e-3f && std::fabs(e2.x) < 1e-3f && e1.x > 0) {
         // Upright: snap the edges, not the size, so neighbouring tiles meet without a gap (SDL
         // truncates position and size separately).
-        const float x0 = std::round(std::min(p[0].x, p[2].x)),
-                    x1 = std::round(std::max(p[0].x, p[2].x));
-        const float y0 = std::round(std::min(p[0].y, p[2].y)),
-                    y1 = std::round(std::max(p[0].y, p[2].y));
+        // Halves round up on both sides of zero: a picture drawn shifted by whole pixels (the
+        // cached map) rounds alike.
+        auto snap = [](float v) { return std::floor(v + 0.5f); };
+        const float x0 = snap(std::min(p[0].x, p[2].x)), x1 = snap(std::max(p[0].x, p[2].x));
+        const float y0 = snap(std::min(p[0].y, p[2].y)), y1 = snap(std::max(p[0].y, p[2].y));
         if (x1 <= x0 || y1 <= y0) return;
         const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     } else {
-        const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+        // SDL cuts the corner to whole pixels toward zero; down is the same on either side of it.
+        const SDL_FRect dst{std::floor(c.x - w / 2), std::floor(c.y - h / 2), w, h};
         SDL_RenderCopyExF(renderer_, t, &src, &dst, std::atan2(e1.y, e1.x) * kRad2Deg, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
     }
@@ -182,8 +184,14 @@ PixelRect Painter::text(const TextLayoutKey& key, const PixelRect& r, TextAlign 
     return {x, y, w, h};
 }
 
+void Painter::reapplyClip() {
+    setClip(clipped_ ? &clip_ : nullptr);
+}
+
 void Painter::setClip(const PixelRect* r) {
     flush();
+    clipped_ = r != nullptr;
+    if (r) clip_ = *r;
     if (!renderer_) return;
     if (!r) {
         SDL_RenderSetClipRect(renderer_, nullptr);

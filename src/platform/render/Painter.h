@@ -25,6 +25,7 @@ struct DrawStats {
     int batches = 0;   ///< geometry submissions
     int texts = 0;     ///< text blocks drawn
     int vertices = 0;  ///< vertices sent in geometry batches
+    int chunks = 0;    ///< cached pictures of the static map copied
 };
 
 class Painter {
@@ -60,6 +61,8 @@ class Painter {
 
     /// Clips what follows to `r` (nullptr: no clipping).
     void setClip(const PixelRect* r);
+    /// Sets the last clip again (after drawing into another target).
+    void reapplyClip();
     /// Sends what is collected.
     void flush();
 
@@ -75,6 +78,8 @@ class Painter {
     TextCache& texts_;
     ScreenMetrics screen_;
     SDL_Texture* texture_ = nullptr;
+    PixelRect clip_{};
+    bool clipped_ = false;
     bool software_ = false;
     std::vector<SDL_Vertex> verts_;
     std::vector<int> indices_;

@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DebugDraw.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/render/StaticWorldCache.h"
 #include "platform/render/TextCache.h"
 
 namespace lapida {
@@ -24,14 +25,6 @@ double msSince(std::uint64_t t0) {
     return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
-
-struct Item {
-    SpriteRenderer* sr;
-    const SpriteFrame* frame;
-    int order;
-    float z;
-    std::uint64_t id;
-};
 
 }  // namespace
 
@@ -96,6 +89,9 @@ Renderer::Renderer(Engine& engine, RendererOptions options)
     updateMetrics();
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
+    if ((info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE))
+        worldCache_ =
+            std::make_unique<StaticWorldCache>(renderer_, SDL_GetWindowPixelFormat(window_));
     const char* driver = SDL_GetCurrentVideoDriver();
     const ScreenMetrics& m = Screen::metrics();
     Log::info(std::string("Video: ") + (driver ? driver : "?") + ", renderer " +
@@ -107,6 +103,7 @@ Renderer::Renderer(Engine& engine, RendererOptions options)
 }
 
 Renderer::~Renderer() {
+    worldCache_.reset();
     texts_.reset();
     atlas_.release();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -228,7 +225,7 @@ void Renderer::drawFrame() {
         const PixelRect whole{0, 0, static_cast<float>(m.outputWidth),
                               static_cast<float>(m.outputHeight)};
         p.setClip(cam ? &whole : &m.viewport);
-        if (cam) drawWorld(p, *cam);
+        if (cam) drawWorld(p, *cam, bg);
         for (const Layer& l : layers_) l.layer->drawLayer(p);
         p.flush();  // the last batch counts too
         stats_ = p.stats;
@@ -240,15 +237,17 @@ void Renderer::drawFrame() {
     drawMs_ = drawMs_ * 0.9 + msSince(t0) * 0.1;
 }
 
-void Renderer::drawWorld(Painter& p, const Camera& cam) {
+void Renderer::drawWorld(Painter& p, const Camera& cam, SDL_Color background) {
     const ScreenMetrics& m = p.screen();
     const WorldRect view = cam.viewRect();
-    auto toPx = [&](Vec2 w) { return m.canvasToPixel(cam.worldToCanvas(w)); };
+    const float k = cam.canvasUnitsPerWorldUnit() * m.scale;
+    const Vec3 at = cam.transform().position();
+    const PixelMap map{k, m.viewport.x + kReferenceWidth / 2 * m.scale - at.x * k, -k,
+                       m.viewport.y + kReferenceHeight / 2 * m.scale + at.y * k};
 
-    std::vector<Item> items;
-    std::vector<SpriteRenderer*> all = SpriteRenderer::enabledRenderers();
-    items.reserve(all.size());
-    for (SpriteRenderer* sr : all) {
+    SpriteRenderer::enabledRenderers(enabled_);
+    sprites_.clear();
+    for (SpriteRenderer* sr : enabled_) {
         if (!sr->isActiveAndEnabled() || sr->sprite().empty() || sr->color().a <= 0) continue;
         if (sr->cachedGeneration != atlas_.generation() || sr->cachedIndex < 0) {
             int i = atlas_.indexOf(sr->sprite());
@@ -259,77 +258,110 @@ void Renderer::drawWorld(Painter& p, const Camera& cam) {
             sr->cachedIndex = i;
             sr->cachedGeneration = atlas_.generation();
         }
-        items.push_back({sr, &atlas_.frame(sr->cachedIndex), sr->sortingOrder(),
-                         sr->transform().position().z, sr->gameObject().id()});
+        sprites_.push_back({sr, &atlas_.frame(sr->cachedIndex), sr->sortingOrder(),
+                            sr->transform().position().z, sr->gameObject().id(), sr->isStatic()});
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    std::sort(sprites_.begin(), sprites_.end(), [](const WorldSprite& a, const WorldSprite& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
         return a.id < b.id;
     });
 
-    for (const Item& it : items) {
-        SpriteRenderer& sr = *it.sr;
-        const SpriteFrame& f = *it.frame;
-        Transform& t = sr.transform();
-        const Vec3 pos = t.position();
-        const Vec3 sc = t.lossyScale();
-        const float rot = t.rotation();
-        const Vec2 natural{f.worldWidth(), f.worldHeight()};
-        const Vec2 size = (sr.size().x != 0 || sr.size().y != 0) ? sr.size() : natural;
-        // Local extents around the pivot, y up.
-        const float left = -f.meta.pivotX * size.x, right = (1 - f.meta.pivotX) * size.x;
-        const float top = f.meta.pivotY * size.y, bottom = -(1 - f.meta.pivotY) * size.y;
-        const float c = std::cos(rot * kDeg2Rad), s = std::sin(rot * kDeg2Rad);
-        auto world = [&](float lx, float ly) {
-            float x = lx * sc.x, y = ly * sc.y;
-            return Vec2{pos.x + x * c - y * s, pos.y + x * s + y * c};
+    // The static sprites drawn before anything that moves can come from the cached picture.
+    std::size_t firstMoving = 0;
+    while (firstMoving < sprites_.size() && sprites_[firstMoving].isStatic) ++firstMoving;
+    const bool cache = worldCache_ && options_.cacheStaticWorld && !options_.batchAsGpu;
+    // With the cache the map moves by whole pixels, drawn through it or not, so both agree.
+    PixelMap still = map;
+    if (worldCache_) {
+        still.bx = std::round(map.bx);
+        still.by = std::round(map.by);
+    }
+    int chunks = -1;
+    if (cache && firstMoving > 0) {
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        mix(static_cast<std::uint64_t>(atlas_.generation()));
+        for (std::size_t i = 0; i < firstMoving; ++i) {
+            mix(sprites_[i].id);
+            mix(static_cast<std::uint64_t>(sprites_[i].sr->cachedIndex));
+        }
+        const StaticWorldCache::Key key{
+            map.ax, map.ay, h,
+            static_cast<std::uint32_t>(background.r << 16 | background.g << 8 | background.b)};
+        constexpr float S = StaticWorldCache::kChunk;
+        auto paint = [this, &p, &map, firstMoving](int cx, int cy) {
+            const PixelMap local{map.ax, -cx * S, map.ay, -cy * S};
+            const WorldRect area{cx * S / map.ax, (cy + 1) * S / map.ay, (cx + 1) * S / map.ax,
+                                 cy * S / map.ay};
+            for (std::size_t i = 0; i < firstMoving; ++i) drawSprite(p, sprites_[i], local, area);
+            p.flush();
         };
-        const Vec2 w4[4] = {world(left, top), world(right, top), world(right, bottom),
-                            world(left, bottom)};
-        WorldRect box{w4[0].x, w4[0].y, w4[0].x, w4[0].y};
-        for (const Vec2& v : w4) {
-            box.minX = std::min(box.minX, v.x);
-            box.maxX = std::max(box.maxX, v.x);
-            box.minY = std::min(box.minY, v.y);
-            box.maxY = std::max(box.maxY, v.y);
-        }
-        if (!box.overlaps(view)) {
+        chunks = worldCache_->draw(key, static_cast<int>(still.bx), static_cast<int>(still.by),
+                                   m.outputWidth, m.outputHeight, paint);
+        p.reapplyClip();  // drawing chunks changed targets
+        if (chunks >= 0) p.stats.chunks = chunks;
+    }
+    for (std::size_t i = chunks >= 0 ? firstMoving : 0; i < sprites_.size(); ++i) {
+        if (drawSprite(p, sprites_[i], i < firstMoving ? still : map, view))
+            ++p.stats.sprites;
+        else
             ++p.stats.culled;
-            continue;
-        }
-        ++p.stats.sprites;
-        const Color col = sr.color();
-        const bool fx = sr.flipX(), fy = sr.flipY();
-        if (!sr.tiled() || natural.x <= 0 || natural.y <= 0) {
-            const Vec2 px[4] = {toPx(w4[0]), toPx(w4[1]), toPx(w4[2]), toPx(w4[3])};
-            p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 0.0f : 1.0f,
-                   fy ? 0.0f : 1.0f);
-            continue;
-        }
-        // Tiled: whole tiles from the top-left corner, the last row and column cut to fit.
-        const int nx = static_cast<int>(std::ceil(size.x / natural.x - 1e-4f));
-        const int ny = static_cast<int>(std::ceil(size.y / natural.y - 1e-4f));
-        for (int j = 0; j < ny; ++j) {
-            const float y0 = top - j * natural.y;
-            const float hUsed = std::min(natural.y, y0 - bottom);
-            for (int i = 0; i < nx; ++i) {
-                const float x0 = left + i * natural.x;
-                const float wUsed = std::min(natural.x, right - x0);
-                const Vec2 q[4] = {world(x0, y0), world(x0 + wUsed, y0),
-                                   world(x0 + wUsed, y0 - hUsed), world(x0, y0 - hUsed)};
-                float qminX = std::min({q[0].x, q[1].x, q[2].x, q[3].x}),
-                      qmaxX = std::max({q[0].x, q[1].x, q[2].x, q[3].x});
-                float qminY = std::min({q[0].y, q[1].y, q[2].y, q[3].y}),
-                      qmaxY = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
-                if (!WorldRect{qminX, qminY, qmaxX, qmaxY}.overlaps(view)) continue;
-                const Vec2 px[4] = {toPx(q[0]), toPx(q[1]), toPx(q[2]), toPx(q[3])};
-                const float fu = wUsed / natural.x, fv = hUsed / natural.y;
-                p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 1.0f - fu : fu,
-                       fy ? 1.0f - fv : fv);
-            }
+    }
+}
+
+bool Renderer::drawSprite(Painter& p, const WorldSprite& it, const PixelMap& map,
+                          const WorldRect& view) {
+    SpriteRenderer& sr = *it.sr;
+    const SpriteFrame& f = *it.frame;
+    Transform& t = sr.transform();
+    const Vec3 pos = t.position();
+    const Vec3 sc = t.lossyScale();
+    const float rot = t.rotation();
+    const Vec2 natural{f.worldWidth(), f.worldHeight()};
+    const Vec2 size = (sr.size().x != 0 || sr.size().y != 0) ? sr.size() : natural;
+    // Local extents around the pivot, y up.
+    const float left = -f.meta.pivotX * size.x, right = (1 - f.meta.pivotX) * size.x;
+    const float top = f.meta.pivotY * size.y, bottom = -(1 - f.meta.pivotY) * size.y;
+    const float c = std::cos(rot * kDeg2Rad), s = std::sin(rot * kDeg2Rad);
+    auto world = [&](float lx, float ly) {
+        float x = lx * sc.x, y = ly * sc.y;
+        return Vec2{pos.x + x * c - y * s, pos.y + x * s + y * c};
+    };
+    auto bounds = [](const Vec2(&q)[4]) {
+        return WorldRect{
+            std::min({q[0].x, q[1].x, q[2].x, q[3].x}), std::min({q[0].y, q[1].y, q[2].y, q[3].y}),
+            std::max({q[0].x, q[1].x, q[2].x, q[3].x}), std::max({q[0].y, q[1].y, q[2].y, q[3].y})};
+    };
+    const Vec2 w4[4] = {world(left, top), world(right, top), world(right, bottom),
+                        world(left, bottom)};
+    if (!bounds(w4).overlaps(view)) return false;
+    const Color col = sr.color();
+    const bool fx = sr.flipX(), fy = sr.flipY();
+    if (!sr.tiled() || natural.x <= 0 || natural.y <= 0) {
+        const Vec2 px[4] = {map(w4[0]), map(w4[1]), map(w4[2]), map(w4[3])};
+        p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 0.0f : 1.0f, fy ? 0.0f : 1.0f);
+        return true;
+    }
+    // Tiled: whole tiles from the top-left corner, the last row and column cut to fit.
+    const int nx = static_cast<int>(std::ceil(size.x / natural.x - 1e-4f));
+    const int ny = static_cast<int>(std::ceil(size.y / natural.y - 1e-4f));
+    for (int j = 0; j < ny; ++j) {
+        const float y0 = top - j * natural.y;
+        const float hUsed = std::min(natural.y, y0 - bottom);
+        for (int i = 0; i < nx; ++i) {
+            const float x0 = left + i * natural.x;
+            const float wUsed = std::min(natural.x, right - x0);
+            const Vec2 q[4] = {world(x0, y0), world(x0 + wUsed, y0), world(x0 + wUsed, y0 - hUsed),
+                               world(x0, y0 - hUsed)};
+            if (!bounds(q).overlaps(view)) continue;
+            const Vec2 px[4] = {map(q[0]), map(q[1]), map(q[2]), map(q[3])};
+            const float fu = wUsed / natural.x, fv = hUsed / natural.y;
+            p.quad(f, px, col, fx ? 1.0f : 0.0f, fy ? 1.0f : 0.0f, fx ? 1.0f - fu : fu,
+                   fy ? 1.0f - fv : fv);
         }
     }
+    return true;
 }
 
 void Renderer::drawOverlay(Painter& p, const Camera* cam) {
@@ -341,11 +373,11 @@ void Renderer::drawOverlay(Painter& p, const Camera* cam) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "frame %.2f ms (%.0f fps)  draw %.2f ms\nobjects %zu  sprites %d drawn, %d "
-                  "culled\nquads %d  batches %d  "
+                  "culled\nquads %d  batches %d  map chunks %d  "
                   "texts %d  cached texts %zu",
                   frameMs_, frameMs_ > 0 ? 1000.0 / frameMs_ : 0.0, drawMs_, engine_.objectCount(),
-                  stats_.sprites, stats_.culled, stats_.quads, stats_.batches, stats_.texts,
-                  texts_->size());
+                  stats_.sprites, stats_.culled, stats_.quads, stats_.batches, stats_.chunks,
+                  stats_.texts, texts_->size());
     TextLayoutKey key{buf, FontStyle::Normal,
                       std::max(8, static_cast<int>(std::lround(15 * m.scale)))};
     Vec2 size = Fonts::shared().measure(key);

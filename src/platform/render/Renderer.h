@@ -5,6 +5,7 @@
 //
 // Keys (windowed): F11 toggles full screen, F3 the debug overlay (frame time, object counts and
 // the registered debug drawers).
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Painter.h"
 #include "platform/render/RenderLayer.h"
 #include "platform/render/SpriteAtlas.h"
@@ -24,6 +26,8 @@ namespace lapida {
 class TextCache;
 class DebugDraw;
 class Camera;
+class SpriteRenderer;
+class StaticWorldCache;
 
 struct RendererOptions {
     /// Offscreen: no display needed, software drawing, nothing shown.
@@ -41,6 +45,8 @@ struct RendererOptions {
     /// Draw through geometry batches as on a GPU even in software (benchmarks count the GPU
     /// path's draw calls and vertices this way on a machine without one).
     bool batchAsGpu = false;
+    /// Software drawing keeps the static map in a cached picture (StaticWorldCache).
+    bool cacheStaticWorld = true;
     std::string title = "Lápida";
 };
 
@@ -89,6 +95,7 @@ class Renderer : public EngineSystem {
 
     const DrawStats& lastStats() const { return stats_; }
     void setBatchAsGpu(bool on) { options_.batchAsGpu = on; }
+    void setCacheStaticWorld(bool on) { options_.cacheStaticWorld = on; }
     SpriteAtlas& atlas() { return atlas_; }
     TextCache* textCache() { return texts_.get(); }
     SDL_Renderer* sdlRenderer() const { return renderer_; }
@@ -97,7 +104,25 @@ class Renderer : public EngineSystem {
   private:
     void ensureSprites();
     void updateMetrics();
-    void drawWorld(Painter& p, const Camera& cam);
+    struct WorldSprite {
+        SpriteRenderer* sr;
+        const SpriteFrame* frame;
+        int order;
+        float z;
+        std::uint64_t id;
+        bool isStatic;
+    };
+    /// World to pixels: x' = ax * x + bx, y' = ay * y + by. The products land on 1/256 of a pixel
+    /// first, so moving the map by whole pixels (the cached map, drawn into chunks) moves every
+    /// corner by exactly that much and the edges round the same way.
+    struct PixelMap {
+        float ax, bx, ay, by;
+        static float onGrid(float v) { return std::round(v * 256.0f) / 256.0f; }
+        Vec2 operator()(Vec2 w) const { return {onGrid(ax * w.x) + bx, onGrid(ay * w.y) + by}; }
+    };
+    void drawWorld(Painter& p, const Camera& cam, SDL_Color background);
+    /// False when the sprite lies wholly outside `view`.
+    bool drawSprite(Painter& p, const WorldSprite& it, const PixelMap& map, const WorldRect& view);
     void drawOverlay(Painter& p, const Camera* cam);
 
     Engine& engine_;
@@ -110,6 +135,10 @@ class Renderer : public EngineSystem {
     bool overlay_ = false;
     SpriteAtlas atlas_;
     std::unique_ptr<TextCache> texts_;
+    std::unique_ptr<StaticWorldCache> worldCache_;  // software renderer only
+    // Kept between frames so the world drawing allocates nothing.
+    std::vector<SpriteRenderer*> enabled_;
+    std::vector<WorldSprite> sprites_;
     SpriteProvider provider_;
     bool spritesLoaded_ = false;
     struct Layer {

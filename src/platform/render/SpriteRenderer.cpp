@@ -31,13 +31,11 @@ void SpriteRenderer::onDisable() {
         }
 }
 
-std::vector<SpriteRenderer*> SpriteRenderer::enabledRenderers() {
+void SpriteRenderer::enabledRenderers(std::vector<SpriteRenderer*>& out) {
     auto& r = registry();
     std::erase_if(r, [](const Ref<SpriteRenderer>& s) { return !s; });
-    std::vector<SpriteRenderer*> out;
-    out.reserve(r.size());
+    out.clear();
     for (auto& s : r) out.push_back(s.get());
-    return out;
 }
 
 }  // namespace lapida

@@ -6,6 +6,10 @@
 // (floors and walls). The object's scale multiplies either. Draw order: lower sortingOrder first;
 // equal orders draw the object with the larger z first (further from the camera), then in
 // creation order.
+//
+// Static: a promise that the sprite never moves, turns or changes while enabled (the map). The
+// software renderer keeps the static sprites that draw under everything else in a cached
+// picture instead of drawing them every frame.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +40,15 @@ class SpriteRenderer : public Component {
     void setSize(Vec2 s) { size_ = s; }
     bool tiled() const { return tiled_; }
     void setTiled(bool t) { tiled_ = t; }
+    bool isStatic() const { return static_; }
+    void setStatic(bool s) { static_ = s; }
 
     void onEnable() override;
     void onDisable() override;
 
-    /// Every enabled renderer (dead entries pruned); used by the world drawing.
-    static std::vector<SpriteRenderer*> enabledRenderers();
+    /// Every enabled renderer (dead entries pruned) into `out`, which is cleared first; used by
+    /// the world drawing.
+    static void enabledRenderers(std::vector<SpriteRenderer*>& out);
 
     // The renderer's per-sprite cache of the atlas lookup.
     int cachedIndex = -1;
@@ -50,7 +57,7 @@ class SpriteRenderer : public Component {
   private:
     std::string sprite_;
     Color color_ = Color::white();
-    bool flipX_ = false, flipY_ = false, tiled_ = false;
+    bool flipX_ = false, flipY_ = false, tiled_ = false, static_ = false;
     int order_ = 0;
     Vec2 size_{0, 0};
 };
