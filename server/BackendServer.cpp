@@ -8,6 +8,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/net/Base64.h"
+#include "replay/Replay.h"
 #include "server/AccessLog.h"
 #include "server/ApiError.h"
 #include "server/AuthCodes.h"
@@ -15,12 +17,12 @@
 #include "server/Crypto.h"
 #include "server/DailyRenewal.h"
 #include "server/HttpServer.h"
-#include "server/StaticFiles.h"
 #include "server/JsonInput.h"
 #include "server/MeteredStorage.h"
 #include "server/Metrics.h"
 #include "server/RateLimiter.h"
 #include "server/ServerFunctions.h"
+#include "server/StaticFiles.h"
 #include "server/TextRules.h"
 
 #ifndef LAPIDA_VERSION_TEXT
@@ -61,6 +63,30 @@ std::string newPlayerId() {
     std::string id;
     for (unsigned char b : bytes) id.push_back(kAlphabet[b & 31]);
     return id;
+}
+
+// A report's "Replay": base64 of a replay file within the limit that decodes as one, so the
+// operator never extracts something the game cannot play. "ReplayNote": why it has none.
+void readReplay(const Json& rec, std::size_t index, std::size_t maxBytes, BugReportRecord& r) {
+    std::string where = "record " + std::to_string(index) + ": ";
+    if (auto note = optionalString(rec, "ReplayNote", 0, 512)) r.replayNote = *note;
+    auto it = rec.find("Replay");
+    if (it == rec.end() || it->is_null()) return;
+    if (!it->is_string()) throw ApiError(400, "invalid_replay", where + "'Replay' must be a text");
+    const auto& text = it->get_ref<const std::string&>();
+    if (text.empty()) return;
+    const std::string tooLarge = where + "'Replay' is larger than the " + std::to_string(maxBytes) +
+                                 " bytes a report's replay may take";
+    // Line breaks may pad the text a little; much more than the limit is not read at all.
+    if (text.size() > net::base64Length(maxBytes) + net::base64Length(maxBytes) / 64 + 2)
+        throw ApiError(400, "invalid_replay", tooLarge);
+    auto bytes = net::base64Decode(text);
+    if (!bytes) throw ApiError(400, "invalid_replay", where + "'Replay' is not base64");
+    if (bytes->size() > maxBytes) throw ApiError(400, "invalid_replay", tooLarge);
+    std::string why;
+    if (!Replay::decode(*bytes, why))
+        throw ApiError(400, "invalid_replay", where + "'Replay' is not a replay: " + why);
+    r.replay = std::move(*bytes);
 }
 
 std::string installSecretHash(const std::string& secret) {
@@ -139,6 +165,8 @@ struct BackendServer::Impl {
         limits.maxHeaderBytes = s.maxHeaderBytes;
         limits.maxHeaderCount = s.maxHeaderCount;
         limits.maxBodyBytes = s.maxBodyBytes;
+        limits.largerBodies = {
+            {"/v1/bug-reports", std::max(s.maxBodyBytes, s.bugReports.maxBodyBytes)}};
         limits.maxConnections = s.maxConnections;
         limits.maxConnectionsPerClient = s.maxConnectionsPerClient;
         auto errorBody = [](int, const char* code, const char* message) {
@@ -617,6 +645,7 @@ struct BackendServer::Impl {
                 r.message = requireString(rec, "Message", 0, st.maxBodyBytes);
                 r.stackTrace = requireString(rec, "StackTrace", 0, st.maxBodyBytes);
                 r.date = requireString(rec, "Date", 0, 64);
+                readReplay(rec, reports.size(), st.bugReports.maxReplayBytes, r);
                 reports.push_back(std::move(r));
             }
             std::size_t stored = storage->storeBugReports(reports, c.playerId, c.nowMs);

@@ -176,7 +176,8 @@ struct Connection : std::enable_shared_from_this<Connection> {
     void readHead() {
         parser.emplace();
         parser->header_limit(static_cast<std::uint32_t>(limits().maxHeaderBytes));
-        parser->body_limit(limits().maxBodyBytes);
+        // The route's own limit is set once its head is read.
+        parser->body_limit(limits().largestBody());
         stream.expires_at(headFrom + limits().headDeadline);
         http::async_read_header(
             stream, buffer, *parser,
@@ -200,9 +201,12 @@ struct Connection : std::enable_shared_from_this<Connection> {
         for (auto it = head.begin(); it != head.end(); ++it) ++fields;
         if (fields > limits().maxHeaderCount)
             return refuse(431, "headers_too_large", "the request has too many header fields");
-        if (auto len = parser->content_length(); len && *len > limits().maxBodyBytes)
+        std::size_t bodyLimit =
+            limits().bodyLimitFor(std::string_view(head.target().data(), head.target().size()));
+        if (auto len = parser->content_length(); len && *len > bodyLimit)
             return refuse(413, "payload_too_large",
                           "the request body is larger than the server accepts");
+        parser->body_limit(bodyLimit);  // a chunked body counts against it as it arrives
         if (parser->is_done()) return dispatch();
         if (beast::iequals(head[http::field::expect], "100-continue")) {
             // Clients that ask wait for this before sending the body.

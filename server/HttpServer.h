@@ -5,6 +5,7 @@
 // connections are capped in total and per client address (the oldest idle one is closed to make
 // room), and an overloaded server answers 503 with Retry-After instead of going silent.
 // Pipelined requests are read one after the other, so they are answered in order.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -72,10 +73,25 @@ struct HttpLimits {
     std::size_t maxHeaderBytes = 16 * 1024;           // request line and fields
     std::size_t maxHeaderCount = 64;
     std::size_t maxBodyBytes = 256 * 1024;
+    // Paths (without the query) that take larger bodies than maxBodyBytes, with their limit.
+    std::vector<std::pair<std::string, std::size_t>> largerBodies;
     std::size_t maxConnections = 10'000;  // lowered to what the file descriptor limit allows
     std::size_t maxConnectionsPerClient = 256;
     std::size_t maxQueuedRequests = 4096;  // handlers waiting or running; beyond: 503
     int retryAfterSeconds = 1;             // in 503 answers
+
+    /// The body limit of a request for `target` ("/path?query").
+    std::size_t bodyLimitFor(std::string_view target) const {
+        std::string_view path = target.substr(0, target.find('?'));
+        for (const auto& [p, limit] : largerBodies)
+            if (p == path) return limit;
+        return maxBodyBytes;
+    }
+    std::size_t largestBody() const {
+        std::size_t n = maxBodyBytes;
+        for (const auto& l : largerBodies) n = std::max(n, l.second);
+        return n;
+    }
 };
 
 /// The client a socket's peer stands for: trusted proxies are exempt from the per-client cap and

@@ -86,6 +86,9 @@ class MeteredStorage final : public Storage {
     std::vector<StoredBugReport> listBugReports(std::int64_t sinceMs, const std::optional<std::string>& version) override {
         return timed("list_bug_reports", [&] { return s_->listBugReports(sinceMs, version); });
     }
+    std::optional<std::string> bugReportReplay(std::int64_t id) override {
+        return timed("bug_report_replay", [&] { return s_->bugReportReplay(id); });
+    }
     std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) override {
         std::size_t n = timed("purge_bug_reports", [&] { return s_->purgeBugReports(beforeMs, maxRows); });
         m_->bugReportsPurged(n);

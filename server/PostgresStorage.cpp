@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/net/Base64.h"
 #include "server/Crypto.h"
 
 namespace lapida::server {
@@ -133,6 +134,11 @@ BEGIN
 END $$;
 CREATE TRIGGER rank_tree_change AFTER INSERT OR UPDATE OR DELETE ON statistics
   FOR EACH ROW EXECUTE FUNCTION rank_tree_change();
+)sql",
+        // 4: a bug report may carry the replay of the run its error was logged in (the replay
+        // file's bytes), or a note saying why the run's replay is not there.
+        R"sql(
+ALTER TABLE bug_reports ADD COLUMN replay BYTEA, ADD COLUMN replay_note TEXT NOT NULL DEFAULT '';
 )sql",
     };
     return list;
@@ -641,10 +647,12 @@ std::size_t PostgresStorage::storeBugReports(const std::vector<BugReportRecord>&
                                        r.message + '\x1f' + r.stackTrace + '\x1f' + r.date);
         c->exec(
             "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, "
-            "message, stack_trace, "
-            "date) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) ON CONFLICT (digest) DO NOTHING",
+            "message, stack_trace, date, replay, replay_note) VALUES ($1, $2, $3, $4, $5, $6, $7, "
+            "$8, $9, "
+            "decode($10, 'base64'), $11) ON CONFLICT (digest) DO NOTHING",
             {digest, num(nowMs), playerId, r.version, r.userId, r.type, r.message, r.stackTrace,
-             r.date});
+             r.date, r.replay.empty() ? Param() : Param(net::base64Encode(r.replay)),
+             r.replayNote});
     }
     tx.commit();
     return reports.size();
@@ -659,18 +667,43 @@ std::vector<StoredBugReport> PostgresStorage::listBugReports(
     std::int64_t sinceMs, const std::optional<std::string>& version) {
     Lease c(*this);
     Result q = c->exec(
-        "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date "
+        "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date, "
+        "replay_note, id, "
+        "COALESCE(octet_length(replay), 0) "
         "FROM bug_reports WHERE received_at >= $1 AND ($2::text IS NULL OR version = $2) "
         "ORDER BY id",
         {num(sinceMs), version});
     std::vector<StoredBugReport> out;
     out.reserve(static_cast<std::size_t>(q.rows()));
     for (int i = 0; i < q.rows(); ++i) {
-        out.push_back({q.i64(i, 0), q.optText(i, 1),
-                       {q.text(i, 2), q.text(i, 3), q.text(i, 4), q.text(i, 5), q.text(i, 6),
-                        q.text(i, 7)}});
+        out.push_back({q.i64(i, 0),
+                       q.optText(i, 1),
+                       {q.text(i, 2),
+                        q.text(i, 3),
+                        q.text(i, 4),
+                        q.text(i, 5),
+                        q.text(i, 6),
+                        q.text(i, 7),
+                        {},
+                        q.text(i, 8)},
+                       q.i64(i, 9),
+                       static_cast<std::size_t>(q.i64(i, 10))});
     }
     return out;
+}
+
+std::optional<std::string> PostgresStorage::bugReportReplay(std::int64_t id) {
+    Lease c(*this);
+    // Text results: the bytes come back as base64 (with line breaks, which the decoder skips).
+    Result q = c->exec(
+        "SELECT encode(replay, 'base64') FROM bug_reports WHERE id = $1 AND replay IS NOT NULL",
+        {num(id)});
+    if (q.rows() == 0) return std::nullopt;
+    auto bytes = net::base64Decode(q.text(0, 0));
+    if (!bytes)
+        throw StorageError("postgresql: the replay of bug report " + std::to_string(id) +
+                           " is unreadable");
+    return bytes;
 }
 
 std::size_t PostgresStorage::purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) {

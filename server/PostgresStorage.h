@@ -56,6 +56,7 @@ class PostgresStorage final : public Storage {
     std::size_t bugReportCount() override;
     std::vector<StoredBugReport> listBugReports(std::int64_t sinceMs,
                                                 const std::optional<std::string>& version) override;
+    std::optional<std::string> bugReportReplay(std::int64_t id) override;
     std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) override;
     void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override;
 

@@ -1,7 +1,12 @@
 #include "server/Reports.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <map>
@@ -10,6 +15,7 @@
 #include <set>
 #include <sstream>
 
+#include "replay/Replay.h"
 #include "server/Crypto.h"
 
 namespace lapida::server {
@@ -63,7 +69,58 @@ nlohmann::ordered_json sampleJson(const StoredBugReport& s) {
     j["Date"] = s.record.date;
     j["receivedAt"] = isoTime(s.receivedAtMs);
     if (s.playerId) j["playerId"] = *s.playerId;
+    j["id"] = s.id;
+    if (s.replayBytes > 0) j["replayBytes"] = s.replayBytes;
+    if (!s.record.replayNote.empty()) j["replayNote"] = s.record.replayNote;
     return j;
+}
+
+// The replay goes only where the operator says, into a file made for it: an existing file is
+// never written over, and nothing from the report names the path.
+int extractReplay(const ReportsQuery& q, std::ostream& out, std::ostream& err) {
+    if (q.out.empty()) {
+        err << "lapida-server reports: --replay ID needs --out FILE\n";
+        return 2;
+    }
+    std::optional<std::string> bytes;
+    try {
+        bytes = openStorage(q.db)->bugReportReplay(*q.replayId);
+    } catch (const std::exception& e) {
+        err << "lapida-server reports: " << e.what() << "\n";
+        return 1;
+    }
+    if (!bytes) {
+        err << "lapida-server reports: report " << *q.replayId
+            << " has no replay (or there is no such report)\n";
+        return 1;
+    }
+    int fd = ::open(q.out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        err << "lapida-server reports: cannot make " << q.out << ": " << std::strerror(errno)
+            << (errno == EEXIST ? " (an existing file is not written over)" : "") << "\n";
+        return 1;
+    }
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+        ssize_t n = ::write(fd, bytes->data() + done, bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bool ok = done == bytes->size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        err << "lapida-server reports: writing " << q.out << " failed: " << std::strerror(errno)
+            << "\n";
+        ::unlink(q.out.c_str());
+        return 1;
+    }
+    std::string why;
+    auto replay = Replay::decode(*bytes, why);
+    out << "report " << *q.replayId << ": " << bytes->size() << " bytes written to " << q.out;
+    if (replay) out << " (" << replay->scene << ", " << replay->frames.size() << " frames)";
+    out << "; play it with: lapida --replay " << q.out << "\n";
+    return 0;
 }
 
 }  // namespace
@@ -128,12 +185,14 @@ std::vector<ReportGroup> groupReports(const std::vector<StoredBugReport>& report
             g.lastSeenMs = r.receivedAtMs;
             g.sample = r;
         }
+        if (r.replayBytes > 0) g.replayIds.push_back(r.id);
         versions[fp].insert(r.record.version);
     }
     std::vector<ReportGroup> out;
     out.reserve(groups.size());
     for (auto& [fp, g] : groups) {
         g.versions.assign(versions[fp].begin(), versions[fp].end());
+        std::sort(g.replayIds.rbegin(), g.replayIds.rend());  // ids grow with arrival
         out.push_back(std::move(g));
     }
     std::stable_sort(out.begin(), out.end(), [](const ReportGroup& a, const ReportGroup& b) {
@@ -162,6 +221,7 @@ std::optional<std::int64_t> parseReportDate(const std::string& text) {
 }
 
 int runReportsCommand(const ReportsQuery& q, std::ostream& out, std::ostream& err) {
+    if (q.replayId) return extractReplay(q, out, err);
     std::int64_t since = 0;
     if (q.since) {
         auto parsed = parseReportDate(*q.since);
@@ -194,6 +254,11 @@ int runReportsCommand(const ReportsQuery& q, std::ostream& out, std::ostream& er
             j["pattern"] = g.pattern;
             j["frames"] = g.frames;
             j["sample"] = sampleJson(g.sample);
+            j["replays"] = g.replayIds.size();
+            j["replayIds"] = std::vector<std::int64_t>(
+                g.replayIds.begin(),
+                g.replayIds.begin() +
+                    static_cast<std::ptrdiff_t>(std::min<std::size_t>(g.replayIds.size(), 20)));
             list.push_back(std::move(j));
         }
         out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
@@ -202,15 +267,21 @@ int runReportsCommand(const ReportsQuery& q, std::ostream& out, std::ostream& er
     out << groups.size() << (groups.size() == 1 ? " group, " : " groups, ") << total
         << (total == 1 ? " report" : " reports") << "\n";
     if (groups.empty()) return 0;
-    out << std::left << std::setw(7) << "COUNT" << std::setw(22) << "FIRST SEEN" << std::setw(22) << "LAST SEEN"
-        << std::setw(16) << "VERSIONS" << std::setw(14) << "FINGERPRINT" << std::setw(11) << "TYPE"
+    // REPLAY: the newest report of the group that carries its run's replay (--replay ID --out
+    // FILE).
+    out << std::left << std::setw(7) << "COUNT" << std::setw(22) << "FIRST SEEN" << std::setw(22)
+        << "LAST SEEN" << std::setw(16) << "VERSIONS" << std::setw(14) << "FINGERPRINT"
+        << std::setw(11) << "TYPE" << std::setw(9) << "REPLAY"
         << "MESSAGE (newest)\n";
     for (const auto& g : groups) {
         std::string versions;
         for (const auto& v : g.versions) versions += (versions.empty() ? "" : ",") + v;
-        out << std::left << std::setw(7) << g.count << std::setw(22) << isoTime(g.firstSeenMs) << std::setw(22)
-            << isoTime(g.lastSeenMs) << std::setw(16) << oneLine(versions, 15) << std::setw(14) << g.fingerprint
-            << std::setw(11) << oneLine(g.type, 10) << oneLine(g.sample.record.message, 100) << "\n";
+        out << std::left << std::setw(7) << g.count << std::setw(22) << isoTime(g.firstSeenMs)
+            << std::setw(22) << isoTime(g.lastSeenMs) << std::setw(16) << oneLine(versions, 15)
+            << std::setw(14) << g.fingerprint << std::setw(11) << oneLine(g.type, 10)
+            << std::setw(9)
+            << (g.replayIds.empty() ? std::string("-") : "#" + std::to_string(g.replayIds.front()))
+            << oneLine(g.sample.record.message, 100) << "\n";
     }
     return 0;
 }

@@ -22,6 +22,7 @@ struct ReportGroup {
     std::int64_t lastSeenMs = 0;
     std::vector<std::string> versions;  // sorted
     StoredBugReport sample;             // the newest report of the group
+    std::vector<std::int64_t> replayIds;  // the group's reports that carry a replay, newest first
 };
 
 /// The message of a report with what varies between reports of one fault masked: hex numbers
@@ -44,10 +45,13 @@ struct ReportsQuery {
     std::optional<std::string> since;
     std::optional<std::string> version;
     bool json = false;
+    std::optional<std::int64_t> replayId{};  // extract this report's replay ...
+    std::string out{};                       // ... into this new file (never written over)
 };
 
-/// `lapida-server reports`: answers the exit code (0; 2 for a bad date; 1 when the database
-/// cannot be read).
+/// `lapida-server reports`: answers the exit code (0; 2 for a bad date or --replay without
+/// --out; 1 when the database cannot be read, the report has no replay or the file cannot be
+/// made).
 int runReportsCommand(const ReportsQuery& query, std::ostream& out, std::ostream& err);
 
 }  // namespace lapida::server

@@ -128,11 +128,20 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
     if (auto it = j.find("bugReports"); it != j.end()) {
         if (!it->is_object()) throw ConfigError(where + ": 'bugReports' must be an object");
         std::string bw = where + ": bugReports";
-        refuseUnknown(*it, {"postsPerMinute", "burst", "retentionDays", "maxStored"}, bw);
+        refuseUnknown(*it,
+                      {"postsPerMinute", "burst", "retentionDays", "maxStored", "maxReplayBytes",
+                       "maxBodyBytes"},
+                      bw);
         readNumber(*it, "postsPerMinute", s.bugReports.postsPerMinute, bw);
         readNumber(*it, "burst", s.bugReports.burst, bw);
         read(*it, "retentionDays", s.bugReports.retentionDays, bw);
         read(*it, "maxStored", s.bugReports.maxStored, bw);
+        read(*it, "maxReplayBytes", s.bugReports.maxReplayBytes, bw);
+        read(*it, "maxBodyBytes", s.bugReports.maxBodyBytes, bw);
+        if (s.bugReports.maxBodyBytes < 1024)
+            throw ConfigError(bw + ": 'maxBodyBytes' must be at least 1024");
+        if (s.bugReports.maxReplayBytes > 64 * 1024 * 1024)
+            throw ConfigError(bw + ": 'maxReplayBytes' must be at most 64 MiB");
         if (s.bugReports.retentionDays < 0 || s.bugReports.retentionDays > 36500)
             throw ConfigError(bw + ": 'retentionDays' must be 0 to 36500");
     }

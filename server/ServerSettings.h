@@ -28,6 +28,8 @@ struct BugReportSettings {
     double burst = 10;
     int retentionDays = 90;         // 0: kept whatever their age
     std::size_t maxStored = 100'000;  // 0: no cap on the rows kept
+    std::size_t maxReplayBytes = 256 * 1024;  // a report's replay (the file, before base64)
+    std::size_t maxBodyBytes = 1024 * 1024;   // a post (room for a replay in base64)
 };
 
 struct ServerSettings {

@@ -139,6 +139,12 @@ CREATE TRIGGER rank_tree_update AFTER UPDATE OF name, value, set_at ON statistic
     ON CONFLICT (name, lvl, a, b) DO UPDATE SET n = n + 1;
 END;
 )sql",
+        // 4: a bug report may carry the replay of the run its error was logged in (the replay
+        // file's bytes), or a note saying why the run's replay is not there.
+        R"sql(
+ALTER TABLE bug_reports ADD COLUMN replay BLOB;
+ALTER TABLE bug_reports ADD COLUMN replay_note TEXT NOT NULL DEFAULT '';
+)sql",
     };
     return list;
 }
@@ -211,6 +217,16 @@ class Stmt {
         check(sqlite3_bind_null(st_, i));
         return *this;
     }
+    /// Bytes, not text; empty binds NULL.
+    Stmt& bindBlob(int i, std::string_view v) {
+        if (v.empty()) {
+            check(sqlite3_bind_null(st_, i));
+        } else {
+            check(
+                sqlite3_bind_blob(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        }
+        return *this;
+    }
     /// Steps once; true when a row is there.
     bool step() {
         int rc = sqlite3_step(st_);
@@ -237,6 +253,11 @@ class Stmt {
     std::optional<std::string> optText(int col) const {
         if (isNull(col)) return std::nullopt;
         return text(col);
+    }
+    std::string blob(int col) const {
+        auto* p = static_cast<const char*>(sqlite3_column_blob(st_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st_, col)))
+                 : std::string();
     }
 
   private:
@@ -896,8 +917,9 @@ std::size_t SqliteStorage::storeBugReports(const std::vector<BugReportRecord>& r
                                        r.message + '\x1f' + r.stackTrace + '\x1f' + r.date);
         Stmt(*c,
              "INSERT INTO bug_reports (digest, received_at, player_id, version, user_id, type, "
-             "message, stack_trace, "
-             "date) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9) ON CONFLICT (digest) DO NOTHING")
+             "message, stack_trace, date, replay, replay_note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+             "?8, ?9, ?10, "
+             "?11) ON CONFLICT (digest) DO NOTHING")
             .bind(1, digest)
             .bind(2, nowMs)
             .bind(3, playerId)
@@ -907,6 +929,8 @@ std::size_t SqliteStorage::storeBugReports(const std::vector<BugReportRecord>& r
             .bind(7, r.message)
             .bind(8, r.stackTrace)
             .bind(9, r.date)
+            .bindBlob(10, r.replay)
+            .bind(11, r.replayNote)
             .run();
     }
     tx.commit();
@@ -922,16 +946,37 @@ std::size_t SqliteStorage::bugReportCount() {
 std::vector<StoredBugReport> SqliteStorage::listBugReports(std::int64_t sinceMs,
                                                            const std::optional<std::string>& version) {
     Lease c(*this);
-    Stmt st(*c,
-            "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date "
-            "FROM bug_reports WHERE received_at >= ?1 AND (?2 IS NULL OR version = ?2) ORDER BY id");
+    Stmt st(
+        *c,
+        "SELECT received_at, player_id, version, user_id, type, message, stack_trace, date, "
+        "replay_note, id, "
+        "COALESCE(length(replay), 0) "
+        "FROM bug_reports WHERE received_at >= ?1 AND (?2 IS NULL OR version = ?2) ORDER BY id");
     st.bind(1, sinceMs).bind(2, version);
     std::vector<StoredBugReport> out;
     while (st.step()) {
-        out.push_back({st.i64(0), st.optText(1),
-                       {st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7)}});
+        out.push_back({st.i64(0),
+                       st.optText(1),
+                       {st.text(2),
+                        st.text(3),
+                        st.text(4),
+                        st.text(5),
+                        st.text(6),
+                        st.text(7),
+                        {},
+                        st.text(8)},
+                       st.i64(9),
+                       static_cast<std::size_t>(st.i64(10))});
     }
     return out;
+}
+
+std::optional<std::string> SqliteStorage::bugReportReplay(std::int64_t id) {
+    Lease c(*this);
+    Stmt st(*c, "SELECT replay FROM bug_reports WHERE id = ?1 AND replay IS NOT NULL");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    return st.blob(0);
 }
 
 std::size_t SqliteStorage::purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) {

@@ -102,13 +102,18 @@ enum class UpdateOutcome { Updated, TooManyKeys };
 
 struct BugReportRecord {
     std::string version, userId, type, message, stackTrace, date;
+    std::string replay{};      // the replay file of the run the error was logged in; empty: none
+    std::string replayNote{};  // why a report made during a run has no replay
 };
 
-/// A stored bug report as the operator reads it back.
+/// A stored bug report as the operator reads it back. Its replay stays in the database (the
+/// listing would otherwise carry every one): `replayBytes` gives its size, bugReportReplay() it.
 struct StoredBugReport {
     std::int64_t receivedAtMs = 0;
     std::optional<std::string> playerId;
     BugReportRecord record;
+    std::int64_t id = 0;
+    std::size_t replayBytes = 0;  // 0: no replay
 };
 
 /// A player made in bulk (benchmarks and imports); statistics and user data optional.
@@ -198,6 +203,8 @@ class Storage {
     /// Reports received at or after `sinceMs` (only of `version` when given), oldest first.
     virtual std::vector<StoredBugReport> listBugReports(std::int64_t sinceMs,
                                                         const std::optional<std::string>& version) = 0;
+    /// The replay stored with report `id`; nothing when there is no such report or it has none.
+    virtual std::optional<std::string> bugReportReplay(std::int64_t id) = 0;
     /// Retention: deletes the reports received before `beforeMs`, then the oldest beyond
     /// `maxRows`. Answers how many were deleted.
     virtual std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) = 0;

@@ -65,12 +65,18 @@ int main(int argc, char** argv) {
     std::string web;
     app.add_option("--web", web, "also serve this folder's files (the browser build, build/web) outside /v1/");
     // lapida-server reports --db URL [--since DATE] [--version V] [--json]
+    // lapida-server reports --db URL --replay ID --out FILE
     ReportsQuery reportsQuery;
     CLI::App* reports = app.add_subcommand("reports", "the stored bug reports, grouped by fault");
     reports->add_option("--db", reportsQuery.db, "sqlite:PATH or postgresql://...")->required();
     reports->add_option("--since", reportsQuery.since, "only reports received from this UTC date on");
     reports->add_option("--version", reportsQuery.version, "only reports of this game version");
     reports->add_flag("--json", reportsQuery.json, "a JSON array, one object per group");
+    reports->add_option(
+        "--replay", reportsQuery.replayId,
+        "write the replay of report ID (the REPLAY column) to the file given with --out");
+    reports->add_option("--out", reportsQuery.out,
+                        "the new file for --replay (an existing file is not written over)");
     CLI11_PARSE(app, argc, argv);
     if (*reports) return runReportsCommand(reportsQuery, std::cout, std::cerr);
 

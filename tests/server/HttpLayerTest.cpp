@@ -102,7 +102,11 @@ TEST(HttpLayer, OversizedHeadsAndBodiesAreRefusedWithTheirCodes) {
     for (int i = 0; i < 100; ++i) many += "X-F" + std::to_string(i) + ": 1\r\n";
     std::string huge =
         "GET /v1/health HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(20000, 'a') + "\r\n\r\n";
-    std::string body = "POST /v1/bug-reports HTTP/1.1\r\nHost: x\r\nContent-Length: 999999\r\n\r\n";
+    std::string body =
+        "POST /v1/login/device HTTP/1.1\r\nHost: x\r\nContent-Length: 999999\r\n\r\n";
+    // Bug reports take larger bodies (a run's replay rides along), up to their own limit.
+    std::string report =
+        "POST /v1/bug-reports HTTP/1.1\r\nHost: x\r\nContent-Length: 1048577\r\n\r\n";
     struct Case {
         std::string request;
         const char* status;
@@ -110,7 +114,7 @@ TEST(HttpLayer, OversizedHeadsAndBodiesAreRefusedWithTheirCodes) {
     };
     for (const Case& c :
          {Case{many + "\r\n", "431", "headers_too_large"}, Case{huge, "431", "headers_too_large"},
-          Case{body, "413", "payload_too_large"},
+          Case{body, "413", "payload_too_large"}, Case{report, "413", "payload_too_large"},
           Case{"NOT HTTP AT ALL\r\n\r\n", "400", "bad_request"}}) {
         Socket s(srv.port());
         ASSERT_TRUE(s.send(c.request));

@@ -4,16 +4,18 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <set>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "TestServer.h"
+#include "platform/net/Base64.h"
+#include "replay/Replay.h"
 #include "server/Metrics.h"
 #include "server/MetricsServer.h"
 #include "server/Reports.h"
@@ -129,6 +131,80 @@ Json reportBody(const std::string& message) {
                                    {"Message", message},
                                    {"StackTrace", ""},
                                    {"Date", "05/01/2025 9:03:07"}}})}};
+}
+
+// A report's replay is checked (base64, within the limit, a replay the game can read), stored,
+// shown in the listing, and written out only to a new file the operator names.
+TEST(Reports, AReplayIsCheckedStoredAndExtractedOnlyWhereTheOperatorSays) {
+    TempDir dir;
+    std::string url = "sqlite:" + (dir.path() / "r.db").string();
+    TestServer srv([](ServerSettings& s) { s.bugReports.maxReplayBytes = 4096; }, openStorage(url));
+    Replay replay;
+    replay.scene = "Mapa1";
+    replay.frames.resize(600);
+    replay.finalHash = 77;
+    const std::string file = replay.encode();
+    auto withReplay = [](const std::string& message, const Json& value) {
+        Json body = reportBody(message);
+        body["Logs"][0]["Replay"] = value;
+        return body;
+    };
+    ASSERT_EQ(srv.post("/v1/bug-reports", withReplay("con replay", net::base64Encode(file))).status,
+              200);
+    Json noted = reportBody("sin replay");
+    noted["Logs"][0]["ReplayNote"] = "the run's replay was over the size a report carries";
+    ASSERT_EQ(srv.post("/v1/bug-reports", noted).status, 200);
+
+    std::string noise;
+    for (int i = 0; i < 5000; ++i) noise.push_back(static_cast<char>(i * 7919 % 251));
+    for (const Json& bad : {Json("@@not base64@@"), Json(net::base64Encode("not a replay at all")),
+                            Json(net::base64Encode(noise)), Json(42)}) {
+        auto r = srv.post("/v1/bug-reports", withReplay("mala", bad));
+        EXPECT_EQ(r.status, 400) << bad;
+        EXPECT_EQ(r.code(), "invalid_replay") << r.text;
+        EXPECT_NE(r.text.find("'Replay'"), std::string::npos) << r.text;
+    }
+    EXPECT_EQ(srv.storage().bugReportCount(), 2u);
+
+    std::ostringstream text, json, err;
+    ASSERT_EQ(runReportsCommand({url, std::nullopt, std::nullopt, true}, json, err), 0)
+        << err.str();
+    Json groups = Json::parse(json.str());
+    ASSERT_EQ(groups.size(), 2u);
+    std::int64_t id = 0;
+    for (const auto& g : groups) {
+        if (g["sample"]["Message"] == "con replay") {
+            EXPECT_EQ(g["replays"], 1);
+            id = g["replayIds"][0].get<std::int64_t>();
+            EXPECT_EQ(g["sample"]["replayBytes"], file.size());
+        } else {
+            EXPECT_EQ(g["replays"], 0);
+            EXPECT_EQ(g["sample"]["replayNote"],
+                      "the run's replay was over the size a report carries");
+        }
+    }
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(runReportsCommand({url, std::nullopt, std::nullopt, false}, text, err), 0);
+    EXPECT_NE(text.str().find("#" + std::to_string(id) + " "), std::string::npos) << text.str();
+
+    auto extract = [&](std::optional<std::int64_t> which, const std::string& out,
+                       std::string* said = nullptr) {
+        ReportsQuery q{url, std::nullopt, std::nullopt, false, which, out};
+        std::ostringstream o, e;
+        int rc = runReportsCommand(q, o, e);
+        if (said) *said = o.str() + e.str();
+        return rc;
+    };
+    std::string out = (dir.path() / "fault.replay").string(), said;
+    ASSERT_EQ(extract(id, out, &said), 0) << said;
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), file);
+    EXPECT_NE(said.find("Mapa1, 600 frames"), std::string::npos) << said;
+    EXPECT_EQ(extract(id, out, &said), 1) << "an existing file is not written over";
+    EXPECT_NE(said.find("not written over"), std::string::npos) << said;
+    EXPECT_EQ(extract(id, ""), 2);
+    EXPECT_EQ(extract(id + 1, (dir.path() / "none.replay").string()), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.replay"));
 }
 
 TEST(BugReportLimits, EachClientHasItsOwnBudgetForReports) {

@@ -88,7 +88,10 @@ TEST(BadInput, ClearFourHundredsAndTheServerKeepsServing) {
         {"/v1/login/device", "{\"deviceId\":\"\xff\xfe\"}", 400, "malformed_json"},
         {"/v1/bug-reports", nested, 400, "malformed_json"},
         {"/v1/bug-reports", "{\"Logs\":" + nested + "}", 400, "malformed_json"},
-        {"/v1/bug-reports", std::string(256 * 1024 + 1, ' '), 413, "payload_too_large"},
+        {"/v1/login/device", std::string(256 * 1024 + 1, ' '), 413, "payload_too_large"},
+        {"/v1/bug-reports", std::string(256 * 1024 + 1, ' '), 400,
+         "invalid_request"},  // its limit is higher
+        {"/v1/bug-reports", std::string(1024 * 1024 + 1, ' '), 413, "payload_too_large"},
         {"/v1/no-such-call", "{}", 404, "not_found"},
     };
     for (const auto& c : cases) {

@@ -41,14 +41,14 @@ TEST_P(StorageTest, MigratesOnceAndKeepsDataAcrossReopen) {
     {
         auto sp = open();
         Storage& s = *sp;
-        EXPECT_EQ(s.schemaVersion(), 3);
+        EXPECT_EQ(s.schemaVersion(), 4);
         auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
         EXPECT_TRUE(claim.created);
         EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
     }
     auto againPtr = open();
     Storage& again = *againPtr;
-    EXPECT_EQ(again.schemaVersion(), 3);
+    EXPECT_EQ(again.schemaVersion(), 4);
     EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
     auto claim = again.claimDevice("dev", "other", "P2", true, 6);
     EXPECT_FALSE(claim.created);
@@ -255,6 +255,26 @@ TEST_P(StorageTest, BugReportsAreListedByDateAndVersionAndKeptWithinTheirLimits)
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[0].record.message, "d");
     EXPECT_EQ(s->purgeBugReports(0, 2), 0u);
+}
+
+// A replay is bytes of every value (NUL, high bytes); the listing tells its size, not its bytes.
+TEST_P(StorageTest, AReportsReplayComesBackByteForByte) {
+    auto s = open();
+    std::string replay;
+    for (int i = 0; i < 70'000; ++i) replay.push_back(static_cast<char>((i * 131) & 0xff));
+    BugReportRecord with{"0.1.0", "Ana", "Error", "con", "", "05/01/2025 9:03:07", replay, ""};
+    BugReportRecord without{"0.1.0", "Ana",         "Error", "sin", "", "05/01/2025 9:03:07",
+                            "",      "over the cap"};
+    s->storeBugReports({with, without}, std::nullopt, 1000);
+    auto all = s->listBugReports(0, std::nullopt);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].replayBytes, replay.size());
+    EXPECT_TRUE(all[0].record.replay.empty());
+    EXPECT_EQ(all[1].replayBytes, 0u);
+    EXPECT_EQ(all[1].record.replayNote, "over the cap");
+    EXPECT_EQ(s->bugReportReplay(all[0].id), replay);
+    EXPECT_FALSE(s->bugReportReplay(all[1].id));
+    EXPECT_FALSE(s->bugReportReplay(all[1].id + 100));
 }
 
 }  // namespace
