@@ -1,29 +1,31 @@
 #include "app/Bot.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "run/ControladorNivel1.h"
-#include "run/Pull.h"
+#include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"
 #include "enemies/EnemyAmmo.h"
-#include "platform/input/Input.h"
+#include "menus/MapSelector.h"
+#include "pickups/RecuentoRecogidas.h"
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"
-#include "platform/physics/Layers.h"
+#include "platform/input/Input.h"
 #include "platform/pathfinding/PathServiceHost.h"
+#include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/services/MobileAds.h"
 #include "platform/ui/Button.h"
-#include "pickups/RecuentoRecogidas.h"
-#include "core/RunStats.h"
-#include "menus/MapSelector.h"
 #include "profile/ControladorTienda.h"
 #include "profile/DatosJugador.h"
 #include "profile/ReglasMejoras.h"
 #include "profile/TablaTienda.h"
+#include "run/ControladorNivel1.h"
+#include "run/MenuPausa.h"
+#include "run/Pull.h"
 
 namespace lapida {
 namespace {
@@ -32,6 +34,15 @@ constexpr float kThreatRadius = 7.0f;   // zombies nearer than this push the bot
 constexpr float kPanicRadius = 1.4f;    // this close, a dash is worth a charge
 constexpr float kProbe = 3.0f;          // how far ahead walls are felt
 constexpr int kDirections = 16;
+constexpr float kItemReach = 14.0f;  // items farther than this are not worth the walk
+constexpr float kItemGuard = 2.0f;   // an enemy this near an item guards it
+constexpr float kWayWidth = 1.5f;    // an enemy this near the way to an item blocks it
+constexpr double kMaxChase = 6.0;    // seconds after which an item out of reach is left
+constexpr float kTouchReach = 0.7f;  // the character's and an item's pick-up radii, nearly
+// Breaks: the first some seconds into a run, then every minute or two, a few seconds each.
+constexpr float kFirstPauseMin = 6.0f, kFirstPauseMax = 20.0f;
+constexpr float kPauseEveryMin = 45.0f, kPauseEveryMax = 110.0f;
+constexpr float kPauseMin = 1.5f, kPauseMax = 4.0f;
 
 template <class T>
 std::vector<Vec2> activePositions(const std::vector<T*>& list) {
@@ -119,6 +130,91 @@ Vec2 Bot::chooseAim(Vec2 pos) {
     return aim;
 }
 
+Bot::ItemGoal Bot::chooseItem(Vec2 pos, const std::vector<Vec2>& threats, double now) {
+    // A clear way: no enemy waiting at the item, none ahead across the straight line there (one
+    // behind the bot is what it walks away from).
+    auto clearWay = [&](Vec2 to) {
+        const Vec2 way = to - pos;
+        const float len = way.length();
+        const Vec2 dir = len > 1e-3f ? way / len : Vec2{};
+        for (Vec2 z : threats) {
+            if (Vec2::distance(z, to) < kItemGuard) return false;
+            const float t = Vec2::dot(z - pos, dir);
+            if (t <= 0 || t >= len) continue;
+            if (Vec2::distance(z, pos + dir * t) < kWayWidth) return false;
+        }
+        return true;
+    };
+    // Drops land anywhere, furniture included: only an item with floor the character can stand
+    // on within touching distance, on the bot's side of the walls, is reachable.
+    PathServiceHost* host = PathServiceHost::current();
+    auto graph = host ? host->service().graph() : nullptr;
+    std::optional<NodeCoord> here = graph ? graph->nearestWalkable(pos, 1.0f) : std::nullopt;
+    const int region = here ? graph->region(*here) : -1;
+    auto reachable = [&](Vec2 to) {
+        if (region < 0) return true;  // no grid to ask
+        std::optional<NodeCoord> n = graph->nearestWalkable(to, kTouchReach, region);
+        return n && graph->region(*n) == region;
+    };
+    ItemGoal best;
+    float bestD = kItemReach;
+    for (auto* it : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
+        if (!it->disponible()) continue;
+        const std::uint64_t id = it->gameObject().id();
+        if (std::find(givenUp_.begin(), givenUp_.end(), id) != givenUp_.end()) continue;
+        const Vec2 ip = it->transform().position().xy();
+        const float d = Vec2::distance(ip, pos);
+        if (d >= bestD || !clearWay(ip) || !reachable(ip)) continue;
+        bestD = d;
+        best = {true, ip, d, id};
+    }
+    // The chase clock runs per item: a zombie crossing the way for a moment does not reset it.
+    if (!best.found) return best;
+    if (best.id != chasedItem_) {
+        chasedItem_ = best.id;
+        chaseSince_ = now;
+    } else if (now - chaseSince_ > kMaxChase) {
+        // Out of reach (inside furniture, or a life orb that keeps running): leave it.
+        givenUp_.push_back(best.id);
+        if (givenUp_.size() > 16) givenUp_.erase(givenUp_.begin());
+        chasedItem_ = 0;
+        return {};
+    }
+    return best;
+}
+
+bool Bot::handlePause(Engine& e) {
+    const double now = e.unscaledTime();
+    auto shown = [&](const char* name) -> Button* {
+        GameObject* o = e.find(name);
+        Button* b = o && o->activeInHierarchy() ? o->getComponent<Button>() : nullptr;
+        return b && b->interactable ? b : nullptr;
+    };
+    if (MenuPausa::isPaused) {
+        if (pausedSince_ < 0) {  // paused by something else (the window lost focus)
+            pausedSince_ = now;
+            pauseLength_ = kPauseMin;
+        }
+        if (now - pausedSince_ >= pauseLength_ && shown("BotonContinuar") &&
+            press(e, "BotonContinuar")) {
+            pausedSince_ = -1;
+            nextPauseAt_ = e.time() + rng_.range(kPauseEveryMin, kPauseEveryMax);
+        }
+        return true;
+    }
+    pausedSince_ = -1;
+    if (nextPauseAt_ < 0 || e.time() < nextPauseAt_) return false;
+    // Not with the revive panel or an ad up: a break waits for the fight to go on.
+    if (GameObject* pers = ControladorNivel1::pers; !pers || !pers->alive()) return false;
+    if (GameObject* panel = e.find("PanelRevivir"); panel && panel->activeInHierarchy())
+        return false;
+    if (services::MobileAds::showing()) return false;
+    if (!shown("BotonPausa") || !press(e, "BotonPausa")) return false;
+    pausedSince_ = now;
+    pauseLength_ = rng_.range(kPauseMin, kPauseMax);
+    return true;
+}
+
 Vec2 Bot::chooseMove(Vec2 pos) {
     Pull* pull = Engine::get().findObjectOfType<Pull>();
     std::vector<Vec2> threats;
@@ -139,10 +235,10 @@ Vec2 Bot::chooseMove(Vec2 pos) {
         wanderGoal_ = {rng_.range(-9.0f, 9.0f), rng_.range(-9.0f, 9.0f)};
         wanderUntil_ = now + 5.0;
     }
-    // What pulls: the nearest item (strongly, the closer the more), else a grave to dig when
-    // nothing is near, else somewhere to wander. The way there follows the map's grid, so a
-    // goal in the next room is reached through the door.
-    // Pinned in one place for a while (a corner, a jammed horde): break out towards somewhere else.
+    // What pulls: the nearest item with a clear way to it (strongly, the closer the more), else a
+    // grave to dig when nothing is near, else somewhere to wander. The way there follows the map's
+    // grid, so a goal in the next room is reached through the door. Pinned in one place for a while
+    // (a corner, a jammed horde): break out towards somewhere else.
     if (now - anchorAt_ > 6.0) {
         if (Vec2::distance(pos, anchor_) < 1.5f) {
             breakOutUntil_ = now + 4.0;
@@ -155,18 +251,13 @@ Vec2 Bot::chooseMove(Vec2 pos) {
     const bool breakingOut = now < breakOutUntil_;
     Vec2 target = wanderGoal_;
     float weight = breakingOut ? 4.0f : 0.7f;
-    float itemDist = 14.0f;
-    bool haveItem = false;
-    for (auto* item : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
-        if (breakingOut || !item->disponible()) continue;
-        Vec2 ip = item->transform().position().xy();
-        float d = Vec2::distance(ip, pos);
-        if (d < itemDist) {
-            itemDist = d;
-            target = ip;
-            weight = 1.5f + 4.0f / std::max(d, 0.5f);
-            haveItem = true;
-        }
+    const ItemGoal item = breakingOut ? ItemGoal{} : chooseItem(pos, threats, now);
+    const bool haveItem = item.found;
+    if (haveItem) {
+        // Strong enough to carry the bot past the horde's push, which it only feels lightly on
+        // the way (the close-range steering below still keeps it off the zombies).
+        target = item.at;
+        weight = 3.0f + 6.0f / std::max(item.distance, 0.5f);
     }
     if (!haveItem && !breakingOut && pull && nearest > 2.0f) {
         // A grave keeps sending zombies until it is dug: close ones are worth the risk.
@@ -196,7 +287,7 @@ Vec2 Bot::chooseMove(Vec2 pos) {
             Vec2 out = miss > 1e-3f ? side / miss : Vec2{-b->direccion.y, b->direccion.x};
             dodge += out * (12.0f / (t + 0.5f));
         }
-    Vec2 goal = (away * (breakingOut ? 2.0f : 6.0f) + pullTo + dodge).normalized();
+    Vec2 goal = (away * (breakingOut || haveItem ? 2.0f : 6.0f) + pullTo + dodge).normalized();
 
     Vec2 bestDir{};
     float bestScore = -std::numeric_limits<float>::max();
@@ -324,10 +415,12 @@ void Bot::frameStart() {
     Engine& e = Engine::get();
     const std::string& scene = e.activeScene().name;
     if (scene == "GameOver") {
+        runSeen_ = false;
         handleResults(e);
         return;
     }
     resultsSince_ = -1;
+    if (scene == "Inicio" || scene == "MainMenu") runSeen_ = false;
     if (scene == "Inicio") {
         // A start that fails or stalls offers offline play; the bot takes it, as a player would.
         press(e, "JugarSinConexion");
@@ -341,6 +434,17 @@ void Bot::frameStart() {
     resultsSince_ = -1;
     auto* mov = e.findObjectOfType<DynamicJoystick>();
     auto* aim = e.findObjectOfType<FixedJoystick>();
+    if (!runSeen_) {
+        runSeen_ = true;
+        nextPauseAt_ = e.time() + rng_.range(kFirstPauseMin, kFirstPauseMax);
+        pausedSince_ = -1;
+    }
+    if (handlePause(e)) {
+        if (mov) mov->setOverride(Vec2{});
+        if (aim) aim->setOverride(Vec2{});
+        Input::setExtraTouches(0);
+        return;
+    }
     handleRevivePanel();
     GameObject* pers = ControladorNivel1::pers;
     if (!pers || !pers->alive() || !mov) {

@@ -24,7 +24,18 @@ private:
     float clearance(Vec2 from, Vec2 dir, float maxDist) const;
     /// The direction to walk to reach `target` along the map's grid.
     Vec2 towards(Vec2 pos, Vec2 target);
+    /// The nearest free item worth the way from `pos`, if any (see chooseMove).
+    struct ItemGoal {
+        bool found = false;
+        Vec2 at{};
+        float distance = 0;
+        std::uint64_t id = 0;
+    };
+    ItemGoal chooseItem(Vec2 pos, const std::vector<Vec2>& threats, double now);
     void handleRevivePanel();
+    /// Now and then a short break through the run's pause control. True while the run is paused
+    /// (the fingers are off the sticks).
+    bool handlePause(Engine& e);
     /// The results: read them, then back to the menu (a run started there) or straight again.
     void handleResults(Engine& e);
     /// The menu: closes notices, buys the cheapest upgrade it can afford, picks a map, plays.
@@ -56,6 +67,13 @@ private:
     double wanderUntil_ = -1;
     int dashCooldownFrames_ = 0;
     int holdAimOffFrames_ = 0;
+    std::uint64_t chasedItem_ = 0;  // the item being walked to, since chaseSince_
+    double chaseSince_ = -1;
+    std::vector<std::uint64_t> givenUp_;  // items chased too long (in furniture, a running orb)
+    bool runSeen_ = false;                // this map scene's pause schedule is set
+    double nextPauseAt_ = -1;             // game time of the next break
+    double pausedSince_ = -1;             // unscaled time the break began
+    double pauseLength_ = 0;
     bool adRequested_ = false;
     double panelSince_ = -1;
 };

@@ -131,6 +131,13 @@ int runGame(const AppOptions& options) {
         std::cerr << "\n";
         return 2;
     }
+    // Profile fields shape a direct start only: the start-up scene plays the device's and the
+    // backend's profile, and would quietly drop the file's.
+    if (!opt.profile.empty() && !replay && first == content::firstSceneName()) {
+        std::cerr
+            << "lapida: --profile needs --scene: the normal start plays the player's own profile\n";
+        return 2;
+    }
 
     // The backend (embedded unless an address is given), the ads stand-in's frame step.
     std::unique_ptr<services::OnlineServices> online;

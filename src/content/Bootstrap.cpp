@@ -5,7 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/log/Log.h"
 #include "profile/DatosJugador.h"
+#include "profile/ReglasMejoras.h"
 
 namespace lapida::content {
 
@@ -45,6 +47,15 @@ void applyProfileFields(DatosJugador& dj, const nlohmann::json& j, const std::st
     readInt("RamaEs", dj.RamaEs);
     readInt("RamaV", dj.RamaV);
     readInt("RamaBom", dj.RamaBom);
+    // A code the shop never stores (R3, B6, ...) still enables its power-up but rarely reads a
+    // row of the table, so the item never drops: said once, as a test profile is easy to get wrong.
+    const std::pair<Rama, int> codigos[] = {
+        {Rama::B, dj.RamaB},   {Rama::E, dj.RamaE}, {Rama::L, dj.RamaL},    {Rama::R, dj.RamaR},
+        {Rama::Es, dj.RamaEs}, {Rama::V, dj.RamaV}, {Rama::Bom, dj.RamaBom}};
+    for (const auto& [rama, codigo] : codigos)
+        if (!codigoValido(rama, codigo))
+            Log::warning(where + ": Rama" + std::string(prefijo(rama)) + " " +
+                         std::to_string(codigo) + " is not one of the branch's state codes");
     readInt("gradoMultiplicador", dj.gradoMultiplicador);
     readInt("cantidadMultiplicador", dj.cantidadMultiplicador);
     readBool("recompensaDiaria", dj.recompensaDiaria);
