@@ -4,8 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
@@ -20,6 +22,34 @@ namespace lapida {
 namespace {
 
 Renderer* gRenderer = nullptr;
+
+#if defined(_WIN32)
+#define LAPIDA_GL_API __stdcall
+#else
+#define LAPIDA_GL_API
+#endif
+
+// What draws behind an OpenGL renderer (GL_RENDERER), "" for any other renderer.
+std::string glRasteriser(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name ||
+        std::string_view(info.name).substr(0, 6) != "opengl" || !SDL_GL_GetCurrentContext())
+        return "";
+    using GetString = const unsigned char*(LAPIDA_GL_API*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// Mesa's and the usual emulators' rasterisers that run on the processor.
+bool isSoftwareRasteriser(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 double msSince(std::uint64_t t0) {
     return static_cast<double>(SDL_GetPerformanceCounter() - t0) * 1000.0 /
@@ -74,11 +104,24 @@ Renderer::Renderer(Engine& engine, RendererOptions options)
     if (!software) {
         Uint32 rf = SDL_RENDERER_ACCELERATED | (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         renderer_ = SDL_CreateRenderer(window_, -1, rf);
-        if (!renderer_)
+        if (!renderer_) {
             Log::warning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() +
                          "); drawing in software");
+        } else if (const std::string gl = glRasteriser(renderer_);
+                   isSoftwareRasteriser(gl) && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+            // No GPU (a virtual machine, a remote desktop): OpenGL runs on the processor and
+            // costs several times our own software drawing, which caches the map.
+            Log::warning("Renderer: OpenGL draws on the processor (" + gl +
+                         "); drawing in software");
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        // Show the picture straight from memory, not through a texture of that same OpenGL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) {
         error_ = std::string("couldn't create a renderer: ") + SDL_GetError();
         Log::error("Renderer: " + error_);
