@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "content/ArtSprites.h"
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
@@ -219,10 +220,12 @@ void BM_MidRunMapa1(benchmark::State& state) {
     MidRun run(static_cast<int>(state.range(0)));
     Pull* pull = run.engine.findObjectOfType<Pull>();
     run.renderer.drawFrame();  // warm the text cache
+    const long long allocs0 = heapAllocations();
     for (auto _ : state) {
         run.renderer.drawFrame();
         run.renderer.present();
     }
+    const double allocs = static_cast<double>(heapAllocations() - allocs0);
     if (const char* shot = std::getenv("LAPIDA_BENCH_SCREENSHOT"))
         run.renderer.saveScreenshot(shot);
     const DrawStats soft = run.renderer.lastStats();
@@ -237,6 +240,7 @@ void BM_MidRunMapa1(benchmark::State& state) {
     state.counters["gpuBatches"] = gpu.batches;
     state.counters["gpuVertices"] = gpu.vertices;
     state.counters["texts"] = soft.texts;
+    state.counters["allocsPerFrame"] = allocs / static_cast<double>(state.iterations());
     state.SetLabel("Mapa1 mid-run with HUD, software, 1480x740");
 }
 

@@ -8,10 +8,15 @@
 namespace lapida {
 
 Painter::Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
-                 const ScreenMetrics& screen, bool batchAsGpu)
-    : renderer_(renderer), atlas_(atlas), texts_(texts), screen_(screen) {
-    verts_.reserve(4096);
-    indices_.reserve(6144);
+                 const ScreenMetrics& screen, DrawBuffers& buffers, bool batchAsGpu)
+    : renderer_(renderer),
+      atlas_(atlas),
+      texts_(texts),
+      screen_(screen),
+      verts_(buffers.vertices),
+      indices_(buffers.indices) {
+    verts_.clear();
+    indices_.clear();
     SDL_RendererInfo info{};
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
         software_ = !batchAsGpu && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

@@ -18,6 +18,12 @@ namespace lapida {
 
 class TextCache;
 
+/// Vertex and index space a painter fills; kept by its owner so frames allocate nothing.
+struct DrawBuffers {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
 struct DrawStats {
     int sprites = 0;   ///< world sprites drawn
     int culled = 0;    ///< world sprites skipped as off-screen
@@ -33,7 +39,7 @@ class Painter {
     /// `batchAsGpu` draws through geometry batches even on the software renderer (which
     /// otherwise copies each quad, its fastest way), to count what the GPU path would send.
     Painter(SDL_Renderer* renderer, SpriteAtlas& atlas, TextCache& texts,
-            const ScreenMetrics& screen, bool batchAsGpu = false);
+            const ScreenMetrics& screen, DrawBuffers& buffers, bool batchAsGpu = false);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -81,8 +87,8 @@ class Painter {
     PixelRect clip_{};
     bool clipped_ = false;
     bool software_ = false;
-    std::vector<SDL_Vertex> verts_;
-    std::vector<int> indices_;
+    std::vector<SDL_Vertex>& verts_;
+    std::vector<int>& indices_;
 };
 
 /// SDL's software renderer: filtered scaling costs it far more than it gains, so textures made for

@@ -249,7 +249,7 @@ void Renderer::drawFrame() {
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
     {
-        Painter p(renderer_, atlas_, *texts_, m, options_.batchAsGpu);
+        Painter p(renderer_, atlas_, *texts_, m, buffers_, options_.batchAsGpu);
         Camera* cam = Camera::main();
         SDL_Color bg = toSdl(cam ? cam->backgroundColor : Color{0.06f, 0.06f, 0.08f, 1});
         // A world view fills the whole screen; only an interface alone keeps its bars.
@@ -333,12 +333,21 @@ void Renderer::drawWorld(Painter& p, const Camera& cam, SDL_Color background) {
             map.ax, map.ay, h,
             static_cast<std::uint32_t>(background.r << 16 | background.g << 8 | background.b)};
         constexpr float S = StaticWorldCache::kChunk;
-        auto paint = [this, &p, &map, firstMoving](int cx, int cy) {
-            const PixelMap local{map.ax, -cx * S, map.ay, -cy * S};
-            const WorldRect area{cx * S / map.ax, (cy + 1) * S / map.ay, (cx + 1) * S / map.ax,
-                                 cy * S / map.ay};
-            for (std::size_t i = 0; i < firstMoving; ++i) drawSprite(p, sprites_[i], local, area);
-            p.flush();
+        // One pointer captured: the function object stays in place, no allocation per frame.
+        struct Chunking {
+            Renderer* self;
+            Painter* p;
+            PixelMap map;
+            std::size_t count;
+        } job{this, &p, map, firstMoving};
+        auto paint = [&job](int cx, int cy) {
+            const PixelMap& m = job.map;
+            const PixelMap local{m.ax, -cx * S, m.ay, -cy * S};
+            const WorldRect area{cx * S / m.ax, (cy + 1) * S / m.ay, (cx + 1) * S / m.ax,
+                                 cy * S / m.ay};
+            for (std::size_t i = 0; i < job.count; ++i)
+                job.self->drawSprite(*job.p, job.self->sprites_[i], local, area);
+            job.p->flush();
         };
         chunks = worldCache_->draw(key, static_cast<int>(still.bx), static_cast<int>(still.by),
                                    m.outputWidth, m.outputHeight, paint);

@@ -139,6 +139,7 @@ class Renderer : public EngineSystem {
     // Kept between frames so the world drawing allocates nothing.
     std::vector<SpriteRenderer*> enabled_;
     std::vector<WorldSprite> sprites_;
+    DrawBuffers buffers_;
     SpriteProvider provider_;
     bool spritesLoaded_ = false;
     struct Layer {

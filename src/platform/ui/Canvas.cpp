@@ -32,17 +32,17 @@ void Canvas::onDisable() {
     std::erase_if(registry(), [this](const Ref<Canvas>& c) { return !c || c.get() == this; });
 }
 
-std::vector<Canvas*> Canvas::rootCanvases() {
+void Canvas::rootCanvases(std::vector<Canvas*>& out) {
     auto& r = registry();
     std::erase_if(r, [](const Ref<Canvas>& c) { return !c; });
-    std::vector<Canvas*> out;
+    out.clear();
     for (auto& c : r)
         if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c.get());
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
+    // Ids are unique, so the order is total: a plain sort (no scratch buffer) is stable enough.
+    std::sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->gameObject().id() < b->gameObject().id();
     });
-    return out;
 }
 
 }  // namespace lapida

@@ -21,7 +21,7 @@ class Canvas : public Component {
     /// Pixels per canvas unit on the current screen.
     static float scaleFactor();
     /// Enabled root canvases, bottom first.
-    static std::vector<Canvas*> rootCanvases();
+    static void rootCanvases(std::vector<Canvas*>& out);
     /// No ancestor holds a Canvas.
     bool isRoot() const;
 

@@ -8,13 +8,17 @@ namespace lapida {
 
 TextLayoutKey Text::layoutKey(int pixelSize, int wrapPixels) const {
     TextLayoutKey k;
-    k.text = text_;
+    fillLayoutKey(k, pixelSize, wrapPixels);
+    return k;
+}
+
+void Text::fillLayoutKey(TextLayoutKey& k, int pixelSize, int wrapPixels) const {
+    if (k.text != text_) k.text = text_;  // keeps the buffer
     k.style = style_;
     k.pixelSize = pixelSize;
     k.strikethrough = strike_;
     k.wrapWidth = wrapPixels;
     k.hAlign = horizontalPart(align_);
-    return k;
 }
 
 Vec2 Text::preferredSize(float width) const {
@@ -33,7 +37,8 @@ void Text::draw(Painter& p, const UiRect& r, const UiXform& x) {
     // Wrapping happens before the horizontal stretch, so wrap at the unstretched width.
     const float stretch = sx / sy;
     const int wrapPx = wrap_ ? std::max(1, static_cast<int>(std::floor(pr.w / stretch))) : 0;
-    p.text(layoutKey(px, wrapPx), pr, align_, c, {stretch, 1});
+    fillLayoutKey(drawKey_, px, wrapPx);
+    p.text(drawKey_, pr, align_, c, {stretch, 1});
 }
 
 }  // namespace lapida

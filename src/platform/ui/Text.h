@@ -35,11 +35,14 @@ class Text : public Graphic {
     Vec2 preferredSize(float width = 0) const;
     /// The layout key for drawing at `pixelSize` with `wrapPixels` (0 = no wrapping).
     TextLayoutKey layoutKey(int pixelSize, int wrapPixels) const;
+    void fillLayoutKey(TextLayoutKey& key, int pixelSize, int wrapPixels) const;
 
     void draw(Painter& p, const UiRect& canvasRect, const UiXform& xform) override;
 
   private:
     std::string text_;
+    // The key drawn last, updated in place: a long label copies no string per frame.
+    TextLayoutKey drawKey_;
     float fontSize_ = 24;
     FontStyle style_ = FontStyle::Normal;
     bool strike_ = false;

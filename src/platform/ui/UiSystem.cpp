@@ -74,22 +74,29 @@ void UiSystem::visit(GameObject* o, const UiRect& parentRect, const UiXform& par
 
 void UiSystem::collect(std::vector<Node>& out) {
     out.clear();
-    for (Canvas* c : Canvas::rootCanvases())
+    Canvas::rootCanvases(roots_);
+    for (Canvas* c : roots_)
         visit(&c->gameObject(), RectTransform::rootBounds(c->gameObject()), UiXform{},
               RectTransform::rootBounds(c->gameObject()), false, 0, out);
 }
 
 void UiSystem::layoutNow() {
-    std::vector<Node> nodes;
+    std::vector<Node>& nodes = layoutNodes_;
     collect(nodes);
     // Deepest first: a group's own size (fitContent) is known before its parent places it.
-    std::vector<std::pair<int, LayoutGroup*>> groups;
+    // Equal depths keep their tree order (the sequence number), without a stable sort's buffer.
+    std::vector<Group>& groups = groups_;
+    groups.clear();
     for (const Node& n : nodes)
-        for (LayoutGroup* g : n.object->getComponents<LayoutGroup>())
-            if (g->isActiveAndEnabled()) groups.emplace_back(n.depth, g);
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [d, g] : groups) g->layout();
+        n.object->forEachComponent<LayoutGroup>([&](LayoutGroup* g) {
+            if (g->isActiveAndEnabled())
+                groups.push_back({n.depth, static_cast<int>(groups.size()), g});
+            return true;
+        });
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return a.depth != b.depth ? a.depth > b.depth : a.seq < b.seq;
+    });
+    for (const Group& g : groups) g.group->layout();
 }
 
 bool UiSystem::isTarget(GameObject* o) {

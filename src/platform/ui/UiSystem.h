@@ -19,6 +19,9 @@
 
 namespace lapida {
 
+class Canvas;
+class LayoutGroup;
+
 class UiSystem : public EngineSystem, public RenderLayer {
   public:
     explicit UiSystem(Engine& engine);
@@ -72,7 +75,14 @@ class UiSystem : public EngineSystem, public RenderLayer {
     std::map<int, Pointer> pointers_;
     Ref<Component> hover_;
     PointerHandler* hoverHandler_ = nullptr;
-    std::vector<Node> nodes_;
+    struct Group {
+        int depth, seq;
+        LayoutGroup* group;
+    };
+    // Kept between frames so drawing and layout allocate nothing.
+    std::vector<Node> nodes_, layoutNodes_;
+    std::vector<Group> groups_;
+    std::vector<Canvas*> roots_;
     FocusNavigator focus_;
 };
 
