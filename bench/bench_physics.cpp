@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -193,6 +194,7 @@ struct BareWorld {
 
     BareWorld(Scene& s, bool crowdMode, bool areas) : crowd(crowdMode), map(&s.map) {
         world.SetAllowSleeping(false);
+        world.SetContinuousPhysics(false);
         for (const WallRect& w : s.map.blockers) {
             b2BodyDef def;
             def.type = b2_staticBody;
@@ -236,6 +238,7 @@ struct BareWorld {
             return b;
         };
         GameObject* h = s.engine->find("Personaje(Clone)");
+        t = h->getComponent<Walker>()->t;
         hero = circleBody(h->transform().position().xy(), {}, false);
         hero->SetLinearDamping(0);
         for (Chaser* c : s.chasers)
@@ -247,7 +250,8 @@ struct BareWorld {
     void push() {
         t += Engine::kFixedDeltaTime;
         const b2Vec2 target(-5.0f + 4.0f * std::cos(t * 0.5f), -5.0f + 3.0f * std::sin(t * 0.5f));
-        hero->SetLinearVelocity((1.0f / Engine::kFixedDeltaTime) * (target - hero->GetPosition()));
+        // A transform set by code teleports the body before the step: so does this one.
+        hero->SetTransform(target, hero->GetAngle());
         for (Agent& a : agents) {
             const b2Vec2 p = a.body->GetPosition();
             Vec2 goal = crowd ? Vec2{hero->GetPosition().x, hero->GetPosition().y} : a.spot;
@@ -265,38 +269,81 @@ struct BareWorld {
     void step() { world.Step(Engine::kFixedDeltaTime, 8, 3); }
 };
 
+// Kept out of line so that a profile tells the two halves apart by name (see the top).
+[[gnu::noinline]] void stepOurs(Scene& s) {
+    s.world->fixedStep(Engine::kFixedDeltaTime);
+}
+[[gnu::noinline]] void stepBare(BareWorld& b) {
+    b.step();
+}
+
+// A fixed number of steps, so both worlds walk the same trajectory in every run (and a profile
+// counts the same work). The two go in turn, the first of each step alternating, so neither
+// always finds the caches the other left; the ratio is the median over blocks of steps, so a
+// burst of load on a shared machine moves a block or two, not the figure.
+constexpr int kVsSteps = 2000;
+constexpr int kVsBlock = 100;
+
 void OursVsBare(benchmark::State& state) {
     const bool crowd = state.range(1) != 0, areas = state.range(2) != 0;
     Scene s(static_cast<int>(state.range(0)), crowd, areas);
     BareWorld bare(s, crowd, areas);
     Walker* walker = s.engine->find("Personaje(Clone)")->getComponent<Walker>();
     using Clock = std::chrono::steady_clock;
-    double ours = 0, base = 0;
+    auto seconds = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double>(b - a).count();
+    };
+    double ours = 0, base = 0, blockOurs = 0, blockBare = 0;
+    std::vector<double> ratios;
     gHooks = 0;
     long long steps = 0;
     for (auto _ : state) {
         walker->fixedUpdate();
         for (Chaser* c : s.chasers) c->push();
-        const auto t0 = Clock::now();
-        s.world->fixedStep(Engine::kFixedDeltaTime);
-        const auto t1 = Clock::now();
         bare.push();
-        const auto t2 = Clock::now();
-        bare.step();
-        const auto t3 = Clock::now();
-        const double o = std::chrono::duration<double>(t1 - t0).count();
+        double o = 0, b = 0;
+        if (steps % 2 == 0) {
+            const auto t0 = Clock::now();
+            stepOurs(s);
+            const auto t1 = Clock::now();
+            stepBare(bare);
+            const auto t2 = Clock::now();
+            o = seconds(t0, t1);
+            b = seconds(t1, t2);
+        } else {
+            const auto t0 = Clock::now();
+            stepBare(bare);
+            const auto t1 = Clock::now();
+            stepOurs(s);
+            const auto t2 = Clock::now();
+            b = seconds(t0, t1);
+            o = seconds(t1, t2);
+        }
         ours += o;
-        base += std::chrono::duration<double>(t3 - t2).count();
+        base += b;
+        blockOurs += o;
+        blockBare += b;
         state.SetIterationTime(o);
-        ++steps;
+        if (++steps % kVsBlock == 0) {
+            if (blockBare > 0) ratios.push_back(blockOurs / blockBare);
+            blockOurs = blockBare = 0;
+        }
     }
     counters(state, s, gHooks, steps);
-    state.counters["oursOverBare"] = base > 0 ? ours / base : 0;
+    double median = 0;
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        const std::size_t h = ratios.size() / 2;
+        median = ratios.size() % 2 ? ratios[h] : 0.5 * (ratios[h - 1] + ratios[h]);
+    }
+    state.counters["oursOverBare"] = median;
     state.counters["bareUs"] = steps ? base * 1e6 / static_cast<double>(steps) : 0;
+    state.counters["oursUs"] = steps ? ours * 1e6 / static_cast<double>(steps) : 0;
     state.counters["bareContacts"] = static_cast<double>(bare.world.GetContactCount());
 }
 BENCHMARK(OursVsBare)
     ->UseManualTime()
+    ->Iterations(kVsSteps)
     ->ArgNames({"bodies", "crowd", "areas"})
     ->Args({300, 0, 0})
     ->Args({300, 1, 0})

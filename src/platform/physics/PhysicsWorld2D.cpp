@@ -1,17 +1,18 @@
 #include "platform/physics/PhysicsWorld2D.h"
 
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
-
-#include <box2d/b2_distance.h>
-#include <box2d/box2d.h>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/physics/detail/BodyRecord.h"
+#include "platform/physics/detail/ContactFrame.h"
 
 namespace lapida {
 
@@ -23,13 +24,18 @@ namespace {
 
 PhysicsWorld2D* gWorld = nullptr;
 
-Collider2D* colliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+Collider2D* colliderOf(b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+}
 
 b2BodyType toB2(BodyType t) {
     switch (t) {
-        case BodyType::Dynamic: return b2_dynamicBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: return b2_staticBody;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
@@ -78,7 +84,9 @@ void stableSortKept(std::vector<T>& v, std::vector<T>& scratch, Less less) {
     }
     if (n <= kRun) return;
     scratch.resize(n);
-    auto at = [](std::vector<T>& w, std::size_t k) { return w.begin() + static_cast<std::ptrdiff_t>(k); };
+    auto at = [](std::vector<T>& w, std::size_t k) {
+        return w.begin() + static_cast<std::ptrdiff_t>(k);
+    };
     for (std::size_t width = kRun; width < n; width *= 2) {
         for (std::size_t lo = 0; lo < n; lo += 2 * width) {
             const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
@@ -97,7 +105,7 @@ void roomFor(std::vector<std::uint32_t>& v, std::size_t n) {
 // b2Contact* -> touch slot, open addressing kept across steps (a node map would allocate for
 // every contact that begins). Only looked up, never walked, so its layout decides nothing.
 class ContactSlots {
-public:
+  public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
     void put(b2Contact* c, std::uint32_t slot) {
         if ((size_ + 1) * 4 > table_.size() * 3) grow();
@@ -129,13 +137,14 @@ public:
         return slot;
     }
 
-private:
+  private:
     struct Entry {
         b2Contact* key = nullptr;
         std::uint32_t slot = 0;
     };
     std::size_t home(const b2Contact* c) const {
-        std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
+        std::uint64_t h =
+            static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(c)) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 29;
         return static_cast<std::size_t>(h) & mask_;
     }
@@ -162,7 +171,9 @@ void sortByKey(std::vector<Found>& v, std::vector<Found>& tmp, std::uint32_t idL
     }
     int idBits = 1;
     while (idBits < 32 && (std::uint64_t{1} << idBits) <= idLimit) ++idBits;
-    auto compact = [idBits](std::uint64_t key) { return ((key >> 32) << idBits) | (key & 0xFFFFFFFFu); };
+    auto compact = [idBits](std::uint64_t key) {
+        return ((key >> 32) << idBits) | (key & 0xFFFFFFFFu);
+    };
     constexpr int kDigit = 11;
     tmp.resize(v.size());
     for (int shift = 0; shift < 2 * idBits; shift += kDigit) {
@@ -206,12 +217,12 @@ struct PhysicsWorld2D::Impl {
     LayerFilter filter;
     Listener listener;
     b2World world{b2Vec2(0, 0)};
-    std::vector<Touch> touches;              // slots
+    std::vector<Touch> touches;  // slots
     ContactSlots touchOf;
-    std::vector<std::uint32_t> freeTouches;  // reusable slots
-    std::vector<std::uint32_t> endedTouches; // free again after the next merge
-    std::vector<std::uint32_t> touchOrder;   // live slots by key, as of the last merge
-    std::vector<std::uint32_t> begunTouches; // since the last merge, in the order Box2D told
+    std::vector<std::uint32_t> freeTouches;   // reusable slots
+    std::vector<std::uint32_t> endedTouches;  // free again after the next merge
+    std::vector<std::uint32_t> touchOrder;    // live slots by key, as of the last merge
+    std::vector<std::uint32_t> begunTouches;  // since the last merge, in the order Box2D told
     std::vector<std::uint32_t> mergeScratch;
     std::vector<std::uint32_t> sortScratch;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
@@ -228,7 +239,7 @@ struct PhysicsWorld2D::Impl {
 
     std::vector<ContactPair> touching;  // this step's pairs, by key
     std::vector<ContactPair> previous;  // the step before's, while this step's events are told
-    std::vector<Found> found;     // the trigger overlaps of a step
+    std::vector<Found> found;           // the trigger overlaps of a step
     std::vector<Found> foundScratch;
     struct Event {
         Kind kind;
@@ -242,6 +253,7 @@ struct PhysicsWorld2D::Impl {
 
     bool extentsValid = false;
     b2AABB extents{};
+    std::size_t triggerFixtures = 0;  // with none there are no overlaps to look for
 
     // ---- bodies and colliders ----
     BodyRecord* createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type);
@@ -272,7 +284,8 @@ struct PhysicsWorld2D::Impl {
             slot = freeTouches.back();
             freeTouches.pop_back();
         }
-        touches[slot] = {makeFound(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), c), true};
+        touches[slot] = {makeFound(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), c),
+                         true};
         touchOf.put(c, slot);
         begunTouches.push_back(slot);
     }
@@ -302,12 +315,17 @@ struct PhysicsWorld2D::Impl {
     std::vector<b2AABB> gridBoxes;
     std::vector<GridMeta> gridMeta;
     std::vector<GridFixture> gridFixtures;
-    std::vector<std::uint32_t> smallStart, smallItems, wideStart, wideItems, cellFill, wideFill, seenBy;
+    std::vector<std::uint32_t> smallStart, smallItems, wideStart, wideItems, cellFill, wideFill,
+        seenBy;
     void deliver();
     void flushPending(const Collider2D* only);
-    void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
-              Vec2 point);
-    void tellSide(Kind kind, bool trigger, Collider2D* self, Collider2D* other, GameObject* bodyObj, Vec2 normal,
+    void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
+              GameObject* bBody, Vec2 normal, Vec2 point);
+    template <Kind K, bool Trigger>
+    void tellBoth(Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
+                  Vec2 point);
+    template <Kind K, bool Trigger>
+    void tellSide(Collider2D* self, Collider2D* other, GameObject* bodyObj, Vec2 normal,
                   Vec2 point);
     const b2AABB& worldExtents();
 };
@@ -347,9 +365,13 @@ PhysicsWorld2D::~PhysicsWorld2D() {
     if (gWorld == this) gWorld = nullptr;
 }
 
-PhysicsWorld2D* PhysicsWorld2D::current() { return gWorld; }
+PhysicsWorld2D* PhysicsWorld2D::current() {
+    return gWorld;
+}
 
-std::size_t PhysicsWorld2D::bodyCount() const { return impl_->bodies.size(); }
+std::size_t PhysicsWorld2D::bodyCount() const {
+    return impl_->bodies.size();
+}
 
 std::size_t PhysicsWorld2D::colliderCount() const {
     std::size_t n = 0;
@@ -358,8 +380,8 @@ std::size_t PhysicsWorld2D::colliderCount() const {
 }
 
 std::size_t PhysicsWorld2D::contactCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(impl_->touching.begin(), impl_->touching.end(), [](const ContactPair& p) { return !p.dead; }));
+    return static_cast<std::size_t>(std::count_if(impl_->touching.begin(), impl_->touching.end(),
+                                                  [](const ContactPair& p) { return !p.dead; }));
 }
 
 // ------------------------------------------------------------------ records
@@ -390,6 +412,7 @@ BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb,
     rec->rigidbody = rb;
     rec->tfPos = p.xy();
     rec->tfRot = rot;
+    physics_detail::noteTransform(*rec, *obj);
     rec->bodyPos = rec->body->GetPosition();
     rec->bodyAngle = rec->body->GetAngle();
     rec->index = bodies.size();
@@ -459,7 +482,10 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
 
 void PhysicsWorld2D::Impl::destroyFixtures(Collider2D* c) {
     auto* rec = static_cast<BodyRecord*>(c->rec_);
-    for (b2Fixture* f : c->fixtures_) rec->body->DestroyFixture(f);
+    for (b2Fixture* f : c->fixtures_) {
+        if (f->IsSensor()) --triggerFixtures;
+        rec->body->DestroyFixture(f);
+    }
     c->fixtures_.clear();
     extentsValid = false;
 }
@@ -484,7 +510,8 @@ void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
             def.shape = &circle;
         } else {
             b2Vec2 pts[b2_maxPolygonVertices];
-            const int n = static_cast<int>(std::min<std::size_t>(piece.points.size(), b2_maxPolygonVertices));
+            const int n =
+                static_cast<int>(std::min<std::size_t>(piece.points.size(), b2_maxPolygonVertices));
             for (int i = 0; i < n; ++i) pts[i] = toB2(piece.points[static_cast<std::size_t>(i)]);
             poly.Set(pts, n);
             def.shape = &poly;
@@ -495,6 +522,7 @@ void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
         def.isSensor = c->isTrigger;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
         c->fixtures_.push_back(rec->body->CreateFixture(&def));
+        if (def.isSensor) ++triggerFixtures;
     }
     updateMass(rec);
     extentsValid = false;
@@ -541,8 +569,9 @@ void PhysicsWorld2D::Impl::purgePairs(Collider2D* c) {
         if (p.dead || (p.a != c && p.b != c)) continue;
         p.dead = true;
         if (p.entered && !unloading)
-            pending.push_back({Ref<Collider2D>(p.a), Ref<Collider2D>(p.b), Ref<GameObject>(bodyObject(p.a)),
-                               Ref<GameObject>(bodyObject(p.b)), p.trigger, p.normal, p.point});
+            pending.push_back({Ref<Collider2D>(p.a), Ref<Collider2D>(p.b),
+                               Ref<GameObject>(bodyObject(p.a)), Ref<GameObject>(bodyObject(p.b)),
+                               p.trigger, p.normal, p.point});
     }
 }
 
@@ -607,8 +636,10 @@ void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
         if (stays) {
             m.attach(c, m.bodyFor(c));
         } else {
-            if (!silent) m.purgePairs(c);
-            else m.forgetPairs(c);
+            if (!silent)
+                m.purgePairs(c);
+            else
+                m.forgetPairs(c);
             c->registered_ = false;
             c->id_ = 0;
         }
@@ -672,7 +703,9 @@ void PhysicsWorld2D::sceneUnloading() {
 
 // ------------------------------------------------------------------ the step
 
-void PhysicsWorld2D::syncTransforms() { impl_->syncIn(0); }
+void PhysicsWorld2D::syncTransforms() {
+    impl_->syncIn(0);
+}
 
 void PhysicsWorld2D::Impl::syncIn(float dt) {
     for (std::size_t i = 0; i < bodies.size(); ++i) {
@@ -681,29 +714,42 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
         Rigidbody2D* rb = rec->rigidbody;
         if (rb && rb->wanted() != rb->applied_) applyBodyParams(rb);
 
-        const Transform& t = rec->object->transform();
-        const Vec3 p = t.position();
-        const float rot = t.rotation();
-        const bool moved = p.x != rec->tfPos.x || p.y != rec->tfPos.y;
-        const bool turned = rot != rec->tfRot;
-        if (moved || turned) {
-            body->SetTransform(moved ? b2Vec2(p.x, p.y) : body->GetPosition(), turned ? rot * kDeg2Rad : body->GetAngle());
-            rec->tfPos = p.xy();
-            rec->tfRot = rot;
-            extentsValid = false;
+        // Most bodies were last moved by the world itself or not at all: their transform is what
+        // the last sync read or wrote, and need not be read again.
+        GameObject* obj = rec->object;
+        const Transform& t = obj->transform();
+        const bool unchanged = physics_detail::transformUnchanged(*rec, *obj);
+        if (!unchanged) {
+            const Vec3 p = t.position();
+            const float rot = t.rotation();
+            const bool moved = p.x != rec->tfPos.x || p.y != rec->tfPos.y;
+            const bool turned = rot != rec->tfRot;
+            if (moved || turned) {
+                body->SetTransform(moved ? b2Vec2(p.x, p.y) : body->GetPosition(),
+                                   turned ? rot * kDeg2Rad : body->GetAngle());
+                rec->tfPos = p.xy();
+                rec->tfRot = rot;
+                extentsValid = false;
+            }
+            physics_detail::noteTransform(*rec, *obj);
         }
 
         for (std::size_t k = 0; k < rec->colliders.size(); ++k) {
             Collider2D* c = rec->colliders[k];
-            const int layer = c->gameObject().layer();
+            const GameObject& cobj = c->gameObject();
+            const int layer = cobj.layer();
             if (layer != c->layer_) {
                 c->layer_ = layer;
                 for (b2Fixture* f : c->fixtures_) f->Refilter();
                 physics_detail::touch(body);
             }
-            if (c->isTrigger != c->appliedTrigger_ || c->offset != c->appliedOffset_ || c->paramsDiffer() ||
-                c->friction != c->appliedFriction_ || c->bounciness != c->appliedBounciness_ ||
-                frameOf(c, rec) != c->frame_) {
+            // A collider on the body's own object keeps its frame while the object's transform
+            // is unchanged (the frame is then just the object's scale).
+            const bool frameKept = unchanged && &cobj == obj;
+            if (c->isTrigger != c->appliedTrigger_ || c->offset != c->appliedOffset_ ||
+                c->paramsDiffer() || c->friction != c->appliedFriction_ ||
+                c->bounciness != c->appliedBounciness_ ||
+                (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);
                 buildFixtures(c);
             }
@@ -734,14 +780,23 @@ void PhysicsWorld2D::Impl::syncOut() {
         }
         const b2Vec2 bp = body->GetPosition();
         const float ba = body->GetAngle();
-        Transform& t = rec->object->transform();
-        if (bp.x != rec->bodyPos.x || bp.y != rec->bodyPos.y) {
-            t.setPosition(Vec2{bp.x, bp.y});
-            rec->tfPos = t.position().xy();
-        }
-        if (ba != rec->bodyAngle) {
-            t.setRotation(ba * kRad2Deg);
-            rec->tfRot = t.rotation();
+        const bool moved = bp.x != rec->bodyPos.x || bp.y != rec->bodyPos.y;
+        const bool turned = ba != rec->bodyAngle;
+        if (moved || turned) {
+            GameObject* obj = rec->object;
+            Transform& t = obj->transform();
+            // Written here, so the next sync in need not read it back, unless code moved the
+            // object in between.
+            const bool known = physics_detail::transformUnchanged(*rec, *obj);
+            if (moved) {
+                t.setPosition(Vec2{bp.x, bp.y});
+                rec->tfPos = t.position().xy();
+            }
+            if (turned) {
+                t.setRotation(ba * kRad2Deg);
+                rec->tfRot = t.rotation();
+            }
+            if (known) physics_detail::noteTransform(*rec, *obj);
         }
         rec->bodyPos = bp;
         rec->bodyAngle = ba;
@@ -750,12 +805,15 @@ void PhysicsWorld2D::Impl::syncOut() {
 }
 
 void PhysicsWorld2D::Impl::mergeTouches() {
-    auto byKey = [this](std::uint32_t x, std::uint32_t y) { return touches[x].found.key < touches[y].found.key; };
+    auto byKey = [this](std::uint32_t x, std::uint32_t y) {
+        return touches[x].found.key < touches[y].found.key;
+    };
     std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
     std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
     stableSortKept(begunTouches, sortScratch, byKey);
     mergeScratch.resize(touchOrder.size() + begunTouches.size());
-    std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(), mergeScratch.begin(), byKey);
+    std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(),
+               mergeScratch.begin(), byKey);
     touchOrder.swap(mergeScratch);
     begunTouches.clear();
     freeTouches.insert(freeTouches.end(), endedTouches.begin(), endedTouches.end());
@@ -806,15 +864,9 @@ void PhysicsWorld2D::Impl::collectContacts() {
         p.b = f.x->id_ < f.y->id_ ? f.y : f.x;
         p.trigger = f.contact == nullptr;
         if (!p.trigger) {
-            b2WorldManifold wm;
-            f.contact->GetWorldManifold(&wm);
-            const int n = f.contact->GetManifold()->pointCount;
-            Vec2 pt{};
-            for (int k = 0; k < n; ++k) pt += fromB2(wm.points[k]);
-            if (n > 0) pt = pt / static_cast<float>(n);
-            const Vec2 nAB = fromB2(wm.normal);  // from the contact's fixture A to B
-            p.normal = colliderOf(f.contact->GetFixtureA()) == p.a ? nAB : -nAB;
-            p.point = pt;
+            b2Vec2 nAB;  // from the contact's fixture A to B
+            physics_detail::contactFrame(*f.contact, nAB, p.point);
+            p.normal = colliderOf(f.contact->GetFixtureA()) == p.a ? fromB2(nAB) : -fromB2(nAB);
         }
         const bool known = i < previous.size() && previous[i].key == f.key;
         if (known) {
@@ -822,7 +874,8 @@ void PhysicsWorld2D::Impl::collectContacts() {
             ++i;
             nextOld();
         }
-        events.push_back({p.entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
+        events.push_back(
+            {p.entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
         touching.push_back(p);
         // This and the other fixture pairs of the same two colliders.
         for (const Found* same = next; same && same->key == p.key; same = peek()) pop(same);
@@ -848,11 +901,14 @@ bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
         return b2Dot(d, d) <= r * r;
     }
     if (!ca && cb) {
-        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), xa, static_cast<const b2CircleShape*>(sb), xb);
+        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sa), xa,
+                                  static_cast<const b2CircleShape*>(sb), xb);
     } else if (ca && !cb) {
-        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sb), xb, static_cast<const b2CircleShape*>(sa), xa);
+        b2CollidePolygonAndCircle(&m, static_cast<const b2PolygonShape*>(sb), xb,
+                                  static_cast<const b2CircleShape*>(sa), xa);
     } else {
-        b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(sa), xa, static_cast<const b2PolygonShape*>(sb), xb);
+        b2CollidePolygons(&m, static_cast<const b2PolygonShape*>(sa), xa,
+                          static_cast<const b2PolygonShape*>(sb), xb);
     }
     return m.pointCount > 0;
 }
@@ -863,6 +919,7 @@ bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
 // rest of a crowded step. Every fixture goes into a uniform grid; each trigger looks at the
 // fixtures in and round its cells.
 void PhysicsWorld2D::Impl::triggerOverlaps() {
+    if (triggerFixtures == 0) return;
     gridBoxes.clear();
     gridMeta.clear();
     gridFixtures.clear();
@@ -894,11 +951,18 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     const float cell = std::max({1.0f, w / 256.0f, h / 256.0f});
     const float inv = 1.0f / cell;
     const int nx = static_cast<int>(w * inv) + 1, ny = static_cast<int>(h * inv) + 1;
-    auto cx = [&](float x) { return std::clamp(static_cast<int>((x - all.lowerBound.x) * inv), 0, nx - 1); };
-    auto cy = [&](float y) { return std::clamp(static_cast<int>((y - all.lowerBound.y) * inv), 0, ny - 1); };
+    auto cx = [&](float x) {
+        return std::clamp(static_cast<int>((x - all.lowerBound.x) * inv), 0, nx - 1);
+    };
+    auto cy = [&](float y) {
+        return std::clamp(static_cast<int>((y - all.lowerBound.y) * inv), 0, ny - 1);
+    };
     const std::size_t n = gridBoxes.size();
     const std::size_t cells = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-    auto at = [nx](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(x); };
+    auto at = [nx](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(nx) +
+               static_cast<std::size_t>(x);
+    };
 
     // Two grids: items no bigger than a cell sit in the one cell of their centre (so a pair of
     // them is always in neighbouring cells, each met once); bigger ones (walls, wide areas) are
@@ -916,7 +980,8 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
             ++smallStart[at(cx(c.x), cy(c.y)) + 1];
         } else {
             for (int y = cy(b.lowerBound.y); y <= cy(b.upperBound.y); ++y)
-                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x) ++wideStart[at(x, y) + 1];
+                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x)
+                    ++wideStart[at(x, y) + 1];
         }
     }
     for (std::size_t k = 1; k <= cells; ++k) {
@@ -936,13 +1001,15 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
             smallItems[cellFill[at(cx(c.x), cy(c.y))]++] = i;
         } else {
             for (int y = cy(b.lowerBound.y); y <= cy(b.upperBound.y); ++y)
-                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x) wideItems[wideFill[at(x, y)]++] = i;
+                for (int x = cx(b.lowerBound.x); x <= cx(b.upperBound.x); ++x)
+                    wideItems[wideFill[at(x, y)]++] = i;
         }
     }
 
     roomFor(seenBy, n);
     seenBy.assign(n, UINT32_MAX);
-    auto consider = [&](std::uint32_t i, const GridMeta& a, const b2AABB& abox, std::uint32_t j) __attribute__((always_inline)) {
+    auto consider = [&](std::uint32_t i, const GridMeta& a, const b2AABB& abox, std::uint32_t j)
+        __attribute__((always_inline)) {
         const GridMeta b = gridMeta[j];
         if (b.body == a.body) return;
         if (b.trigger && j < i) return;      // that trigger's own look finds the pair
@@ -959,12 +1026,15 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         if (!a.trigger) continue;
         const b2AABB abox = gridBoxes[i];
         // Small items whose centre may lie within half a cell of this box.
-        const int x0 = cx(abox.lowerBound.x - 0.5f * cell), x1 = cx(abox.upperBound.x + 0.5f * cell);
-        const int y0 = cy(abox.lowerBound.y - 0.5f * cell), y1 = cy(abox.upperBound.y + 0.5f * cell);
+        const int x0 = cx(abox.lowerBound.x - 0.5f * cell),
+                  x1 = cx(abox.upperBound.x + 0.5f * cell);
+        const int y0 = cy(abox.lowerBound.y - 0.5f * cell),
+                  y1 = cy(abox.upperBound.y + 0.5f * cell);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 const std::size_t c = at(x, y);
-                for (std::uint32_t k = smallStart[c]; k < smallStart[c + 1]; ++k) consider(i, a, abox, smallItems[k]);
+                for (std::uint32_t k = smallStart[c]; k < smallStart[c + 1]; ++k)
+                    consider(i, a, abox, smallItems[k]);
             }
         for (int y = cy(abox.lowerBound.y); y <= cy(abox.upperBound.y); ++y)
             for (int x = cx(abox.lowerBound.x); x <= cx(abox.upperBound.x); ++x) {
@@ -1033,23 +1103,79 @@ void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
     batch.clear();
 }
 
-void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
-                                GameObject* bBody, Vec2 normal, Vec2 point) {
-    tellSide(kind, trigger, a, b, aBody, -normal, point);
-    tellSide(kind, trigger, b, a, bBody, normal, point);
+namespace {
+// One hook on one component; a template per hook so the telling loop holds no switch.
+template <Kind K, bool Trigger>
+void callHook(Component* comp, Collider2D& other, const Collision2D& col) {
+    if constexpr (Trigger) {
+        if constexpr (K == Kind::Enter) comp->onTriggerEnter2D(other);
+        if constexpr (K == Kind::Stay) comp->onTriggerStay2D(other);
+        if constexpr (K == Kind::Exit) comp->onTriggerExit2D(other);
+    } else {
+        if constexpr (K == Kind::Enter) comp->onCollisionEnter2D(col);
+        if constexpr (K == Kind::Stay) comp->onCollisionStay2D(col);
+        if constexpr (K == Kind::Exit) comp->onCollisionExit2D(col);
+    }
 }
 
-void PhysicsWorld2D::Impl::tellSide(Kind kind, bool trigger, Collider2D* self, Collider2D* other, GameObject* bodyObj,
-                                    Vec2 normal, Vec2 point) {
+template <Kind K, bool Trigger>
+constexpr const char* hookName() {
+    if constexpr (Trigger)
+        return K == Kind::Enter  ? "onTriggerEnter2D"
+               : K == Kind::Stay ? "onTriggerStay2D"
+                                 : "onTriggerExit2D";
+    return K == Kind::Enter  ? "onCollisionEnter2D"
+           : K == Kind::Stay ? "onCollisionStay2D"
+                             : "onCollisionExit2D";
+}
+
+// The physics components themselves hear nothing (their hooks are final and empty): the body
+// and the colliders on it are passed over without calling them.
+bool physicsOf(const Component* c, const Collider2D* self, const BodyRecord* rec) {
+    if (c == self) return true;
+    if (!rec) return false;
+    if (c == rec->rigidbody) return true;
+    for (const Collider2D* k : rec->colliders)
+        if (c == k) return true;
+    return false;
+}
+
+// Inlined all the way into tell(): a crowded step tells a thousand sides, most to a handful of
+// components, so calls and register saves would cost as much as the telling.
+template <Kind K, bool Trigger>
+__attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2D* self,
+                                                      Collider2D* other, const BodyRecord* rec,
+                                                      const Collision2D& col) {
+    if (!obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) return;
+    Engine& engine = obj->engine();
+    // Read afresh each time round: a hook may add components.
+    for (std::size_t i = 0; i < obj->components().size(); ++i) {
+        Component* comp = obj->components()[i].get();
+        if (physicsOf(comp, self, rec) || !comp->alive()) continue;
+        engine.safeHook(comp, hookName<K, Trigger>(),
+                        [&] { callHook<K, Trigger>(comp, *other, col); });
+        // A hook that put its own object away ends the telling to it.
+        if (!obj->activeInHierarchy() || !other->alive()) break;
+    }
+}
+}  // namespace
+
+template <Kind K, bool Trigger>
+__attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collider2D* self,
+                                                                          Collider2D* other,
+                                                                          GameObject* bodyObj,
+                                                                          Vec2 normal, Vec2 point) {
     if (!self->alive() || !other->alive()) return;
     GameObject* own = &self->gameObject();
-    if (!bodyObj) {
-        Rigidbody2D* rb = self->attachedRigidbody();
-        if (rb && &rb->gameObject() != own) bodyObj = &rb->gameObject();
+    const auto* rec = static_cast<const BodyRecord*>(self->rec_);
+    if (!bodyObj && rec && rec->rigidbody) {
+        GameObject* rbObj = &rec->rigidbody->gameObject();
+        if (rbObj != own) bodyObj = rbObj;
     }
     Collision2D col;
-    if (!trigger) {
-        Rigidbody2D* orb = other->attachedRigidbody();
+    if constexpr (!Trigger) {
+        const auto* orec = static_cast<const BodyRecord*>(other->rec_);
+        Rigidbody2D* orb = orec ? orec->rigidbody : nullptr;
         col.gameObject = orb ? &orb->gameObject() : &other->gameObject();
         col.collider = other;
         col.otherCollider = self;
@@ -1057,46 +1183,32 @@ void PhysicsWorld2D::Impl::tellSide(Kind kind, bool trigger, Collider2D* self, C
         col.normal = normal;
         col.point = point;
     }
-    static const char* const kNames[2][3] = {
-        {"onCollisionEnter2D", "onCollisionStay2D", "onCollisionExit2D"},
-        {"onTriggerEnter2D", "onTriggerStay2D", "onTriggerExit2D"},
-    };
-    const char* name = kNames[trigger ? 1 : 0][static_cast<int>(kind)];
-    // The physics components themselves hear nothing (their hooks are final and empty): the
-    // body and its colliders are passed over without touching them.
-    const auto* rec = static_cast<const BodyRecord*>(self->rec_);
-    auto physics = [&](const Component* c) {
-        if (c == self) return true;
-        if (!rec) return false;
-        if (c == rec->rigidbody) return true;
-        for (const Collider2D* k : rec->colliders)
-            if (c == k) return true;
-        return false;
-    };
-    for (GameObject* obj : {own, bodyObj}) {
-        if (!obj || !obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) continue;
-        Engine& engine = obj->engine();
-        for (std::size_t i = 0; i < obj->components().size(); ++i) {
-            Component* comp = obj->components()[i].get();
-            if (physics(comp) || !comp->alive()) continue;
-            engine.safeHook(comp, name, [&] {
-                if (trigger) {
-                    switch (kind) {
-                        case Kind::Enter: comp->onTriggerEnter2D(*other); break;
-                        case Kind::Stay: comp->onTriggerStay2D(*other); break;
-                        case Kind::Exit: comp->onTriggerExit2D(*other); break;
-                    }
-                } else {
-                    switch (kind) {
-                        case Kind::Enter: comp->onCollisionEnter2D(col); break;
-                        case Kind::Stay: comp->onCollisionStay2D(col); break;
-                        case Kind::Exit: comp->onCollisionExit2D(col); break;
-                    }
-                }
-            });
-            // A hook that put its own object away ends the telling to it.
-            if (!obj->activeInHierarchy() || !other->alive()) break;
-        }
+    tellObject<K, Trigger>(own, self, other, rec, col);
+    if (bodyObj) tellObject<K, Trigger>(bodyObj, self, other, rec, col);
+}
+
+template <Kind K, bool Trigger>
+__attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellBoth(
+    Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal, Vec2 point) {
+    tellSide<K, Trigger>(a, b, aBody, -normal, point);
+    tellSide<K, Trigger>(b, a, bBody, normal, point);
+}
+
+void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b,
+                                GameObject* aBody, GameObject* bBody, Vec2 normal, Vec2 point) {
+    switch (kind) {
+        case Kind::Enter:
+            trigger ? tellBoth<Kind::Enter, true>(a, b, aBody, bBody, normal, point)
+                    : tellBoth<Kind::Enter, false>(a, b, aBody, bBody, normal, point);
+            break;
+        case Kind::Stay:
+            trigger ? tellBoth<Kind::Stay, true>(a, b, aBody, bBody, normal, point)
+                    : tellBoth<Kind::Stay, false>(a, b, aBody, bBody, normal, point);
+            break;
+        case Kind::Exit:
+            trigger ? tellBoth<Kind::Exit, true>(a, b, aBody, bBody, normal, point)
+                    : tellBoth<Kind::Exit, false>(a, b, aBody, bBody, normal, point);
+            break;
     }
 }
 
@@ -1133,22 +1245,26 @@ const b2AABB& PhysicsWorld2D::Impl::worldExtents() {
     return extents;
 }
 
-RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance,
+                                     std::uint32_t layerMask) {
     RaycastHit2D hit;
     const Vec2 dir = direction.normalized();
-    if (dir == Vec2{} || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return hit;
+    if (dir == Vec2{} || !(distance > 0) || !std::isfinite(origin.x) || !std::isfinite(origin.y))
+        return hit;
     // An unlimited ray only has to reach past everything there is.
     const b2AABB& box = impl_->worldExtents();
     float reach = 0;
     for (float x : {box.lowerBound.x, box.upperBound.x})
-        for (float y : {box.lowerBound.y, box.upperBound.y}) reach = std::max(reach, Vec2::distance(origin, {x, y}));
+        for (float y : {box.lowerBound.y, box.upperBound.y})
+            reach = std::max(reach, Vec2::distance(origin, {x, y}));
     const float length = std::min(distance, reach + 1.0f);
 
     struct Callback : b2RayCastCallback {
         std::uint32_t mask;
         RaycastHit2D* hit;
         float best = 2;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             Collider2D* c = colliderOf(f);
             if (!(mask & layerBit(c->layer_))) return -1;
             if (f->IsSensor() && !Physics2D::queriesHitTriggers) return -1;

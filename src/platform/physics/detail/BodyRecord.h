@@ -1,14 +1,15 @@
 #pragma once
 // Internal to the physics folder: the world's record of one Box2D body.
-#include <vector>
-
 #include <box2d/box2d.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
 
 namespace lapida {
 
-class GameObject;
 class Collider2D;
 class Rigidbody2D;
 
@@ -24,17 +25,59 @@ struct BodyRecord {
     float tfRot = 0;
     b2Vec2 bodyPos{0, 0};
     float bodyAngle = 0;
+    // The transform chain as the world last read or wrote it: the parents' ids and the sum of
+    // the versions of the object's transform and theirs. Versions only grow, so the same parents
+    // with the same sum means nothing above or at the object has been moved by code since.
+    static constexpr int kChain = 4;
+    std::uint64_t tfVersions = 0;
+    std::uint64_t tfParents[kChain] = {};
+    int tfDepth = -1;  // -1: not noted (or too deep to note)
     bool restoreVelocity = false;
     b2Vec2 savedVelocity{0, 0};
     std::size_t index = 0;  // slot in the world's list
 };
 
-inline Vec2 fromB2(b2Vec2 v) { return {v.x, v.y}; }
-inline b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+/// Notes the transform chain as just read or written by the world.
+inline void noteTransform(BodyRecord& rec, const GameObject& obj) {
+    std::uint64_t sum = obj.transform().version();
+    int depth = 0;
+    for (const GameObject* p = obj.parent(); p; p = p->parent()) {
+        if (depth == BodyRecord::kChain) {
+            rec.tfDepth = -1;
+            return;
+        }
+        rec.tfParents[depth++] = p->id();
+        sum += p->transform().version();
+    }
+    rec.tfVersions = sum;
+    rec.tfDepth = depth;
+}
+
+/// Nothing has changed the transform chain since the world last noted it.
+inline bool transformUnchanged(const BodyRecord& rec, const GameObject& obj) {
+    if (rec.tfDepth < 0) return false;
+    std::uint64_t sum = obj.transform().version();
+    int depth = 0;
+    for (const GameObject* p = obj.parent(); p; p = p->parent()) {
+        if (depth == rec.tfDepth || rec.tfParents[depth] != p->id()) return false;
+        ++depth;
+        sum += p->transform().version();
+    }
+    return depth == rec.tfDepth && sum == rec.tfVersions;
+}
+
+inline Vec2 fromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
+inline b2Vec2 toB2(Vec2 v) {
+    return {v.x, v.y};
+}
 
 /// Re-filtered pairs are only looked for at the end of a step; a same-place teleport makes Box2D
 /// look at the start of the next one, so a layer change shows in the very next step.
-inline void touch(b2Body* b) { b->SetTransform(b->GetPosition(), b->GetAngle()); }
+inline void touch(b2Body* b) {
+    b->SetTransform(b->GetPosition(), b->GetAngle());
+}
 
 /// True while layers a and b may touch (the project's collision matrix).
 bool layersTouch(int a, int b);
