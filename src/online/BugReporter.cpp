@@ -4,11 +4,13 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "core/RunReplaySource.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/CrashHandler.h"
 #include "platform/log/SecretMask.h"
+#include "platform/net/Base64.h"
 #include "platform/services/OnlineServices.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/settings/Settings.h"
@@ -30,6 +32,8 @@ nlohmann::ordered_json recordJson(const BugReporter::LogStruct& r) {
     j["Message"] = r.Message;
     j["StackTrace"] = r.StackTrace;
     j["Date"] = r.Date;
+    if (!r.Replay.empty()) j["Replay"] = r.Replay;
+    if (!r.ReplayNote.empty()) j["ReplayNote"] = r.ReplayNote;
     return j;
 }
 
@@ -46,6 +50,19 @@ std::string text(const nlohmann::json& j, const char* key) {
 // 4xx answers other than a time-out or a rate limit refuse the records themselves: sending them
 // again would be refused again and hold every later record back.
 bool refusedForGood(long status) { return status >= 400 && status < 500 && status != 408 && status != 429; }
+
+std::string kib(std::size_t bytes) {
+    return std::to_string((bytes + 1023) / 1024) + " KiB";
+}
+
+// What a refusal said, for the note of a record sent again without its replay.
+std::string refusalText(const net::HttpResponse& r) {
+    nlohmann::json j = nlohmann::json::parse(r.body, nullptr, false);
+    if (j.is_object() && j.contains("error") && j["error"].is_object() &&
+        j["error"].contains("message") && j["error"]["message"].is_string())
+        return BugReporter::firstChars(j["error"]["message"].get<std::string>(), 200);
+    return "HTTP " + std::to_string(r.status);
+}
 
 }  // namespace
 
@@ -117,9 +134,85 @@ void BugReporter::onDestroy() {
 
 void BugReporter::OnLog(const std::string& condition, const std::string& stackTrace, LogKind type) {
     if (type != LogKind::Error && type != LogKind::Exception) return;
-    append({_version, _userId, logKindName(type), SecretMask::mask(condition),
-            firstChars(SecretMask::mask(stackTrace), kStackTraceChars), dateText(Application::utcNowSeconds())});
+    LogStruct record{_version,
+                     _userId,
+                     logKindName(type),
+                     SecretMask::mask(condition),
+                     firstChars(SecretMask::mask(stackTrace), kStackTraceChars),
+                     dateText(Application::utcNowSeconds())};
+    bool withReplay = wantsRunReplay(record);
+    append(std::move(record));
+    if (withReplay) {
+        std::uint64_t id = ids_.back();
+        Engine* e = Engine::tryGet();
+        awaiting_[id] = e ? e->unscaledTime() : 0;
+        std::weak_ptr<bool> alive = alive_;
+        RunReplaySource::active->requestReplay([this, alive, id](const std::string& replay) {
+            auto a = alive.lock();
+            if (!a || !*a) return;
+            attachReplay(id, replay, "the run's replay could not be taken");
+        });
+    }
     if (!inFlight_ && retryIn() <= 0) ErrorSender();
+}
+
+bool BugReporter::wantsRunReplay(LogStruct& record) {
+    RunReplaySource* source = RunReplaySource::active;
+    std::uint64_t run = source ? source->recordingRun() : 0;
+    if (run == 0) return false;  // outside a run there is nothing to replay
+    if (run != replayRun_) {
+        replayRun_ = run;
+        replayMessages_.clear();
+    }
+    // One replay per fault of a run: an error logged every frame must not mean a replay each.
+    if (replayMessages_.size() >= kReplaysPerRun ||
+        !replayMessages_.insert(record.Type + '\x1f' + record.Message).second) {
+        record.ReplayNote = "the run's replay went with an earlier report of the run";
+        return false;
+    }
+    return true;
+}
+
+void BugReporter::attachReplay(std::uint64_t id, const std::string& replay,
+                               const std::string& noteWhenNone) {
+    if (awaiting_.erase(id) == 0) return;  // given up on already
+    auto at = std::find(ids_.begin(), ids_.end(), id);
+    if (at == ids_.end()) return;  // dropped while it waited
+    LogStruct& r = _logs.Logs[static_cast<std::size_t>(at - ids_.begin())];
+    if (replay.empty()) {
+        r.ReplayNote = noteWhenNone;
+    } else if (replay.size() > kMaxReplayBytes) {
+        r.ReplayNote = "the run's replay (" + kib(replay.size()) + ") is over the " +
+                       kib(kMaxReplayBytes) + " a report carries";
+    } else {
+        r.Replay = net::base64Encode(replay);
+    }
+    // The replays waiting on the device stay within their budget: the oldest give way.
+    std::size_t total = 0;
+    for (const auto& l : _logs.Logs) total += l.Replay.size();
+    for (auto& l : _logs.Logs) {
+        if (total <= net::base64Length(kMaxPendingReplayBytes)) break;
+        if (l.Replay.empty()) continue;
+        total -= l.Replay.size();
+        l.Replay.clear();
+        l.ReplayNote =
+            "the run's replay was dropped to keep the reports waiting on the device small";
+    }
+    dirty_ = true;
+    if (!inFlight_ && retryIn() <= 0) ErrorSender();
+}
+
+bool BugReporter::stripReplays(std::uint64_t until, const std::string& why) {
+    bool any = false;
+    for (std::size_t i = 0; i < ids_.size() && ids_[i] <= until; ++i) {
+        LogStruct& r = _logs.Logs[i];
+        if (r.Replay.empty()) continue;
+        r.Replay.clear();
+        r.ReplayNote = "the collector refused the report with its replay: " + why;
+        any = true;
+    }
+    if (any) dirty_ = true;
+    return any;
 }
 
 void BugReporter::SendError() {
@@ -137,6 +230,7 @@ void BugReporter::append(LogStruct record) {
     _logs.Logs.push_back(std::move(record));
     ids_.push_back(nextId_++);
     while (_logs.Logs.size() > kMaxRecords) {
+        awaiting_.erase(ids_.front());
         _logs.Logs.erase(_logs.Logs.begin());
         ids_.erase(ids_.begin());
         ++dropped_;
@@ -154,6 +248,12 @@ BugReporter::LogStruct BugReporter::droppedNotice() const {
 
 void BugReporter::update() {
     Engine& e = Engine::get();
+    if (!awaiting_.empty()) {
+        std::vector<std::uint64_t> late;
+        for (const auto& [id, askedAt] : awaiting_)
+            if (e.unscaledTime() - askedAt >= kReplayWaitSeconds) late.push_back(id);
+        for (std::uint64_t id : late) attachReplay(id, {}, "the run's replay did not come in time");
+    }
     if (dirty_ && e.unscaledTime() - lastSave_ >= kSaveEverySeconds) savePending();
     if (!inFlight_ && (!_logs.Logs.empty() || dropped_ > 0) && retryIn() <= 0) ErrorSender();
 }
@@ -164,12 +264,15 @@ void BugReporter::ErrorSender() {
     nlohmann::ordered_json logs = nlohmann::ordered_json::array();
     std::size_t bytes = 16, carried = 0;
     for (; carried < _logs.Logs.size(); ++carried) {
+        if (awaiting_.count(ids_[carried]))
+            break;  // it goes, in its place, once its replay is there
         nlohmann::ordered_json r = recordJson(_logs.Logs[carried]);
         std::size_t size = dump(r).size() + 1;
         if (carried > 0 && bytes + size > kMaxPostBytes) break;
         bytes += size;
         logs.push_back(std::move(r));
     }
+    if (carried == 0 && dropped_ == 0) return;
     carriedRecords_ = carried;
     carriedUntil_ = carried > 0 ? ids_[carried - 1] : 0;
     carriedDropped_ = dropped_;
@@ -198,6 +301,14 @@ void BugReporter::answered(const net::HttpResponse& r) {
     Engine* e = Engine::tryGet();
     double now = e ? e->unscaledTime() : 0;
     bool ok = r.ok();
+    // A replay must not cost its report: a refused post goes again at once without replays.
+    if (!ok && !r.networkError && refusedForGood(r.status) &&
+        stripReplays(carriedUntil_, refusalText(r))) {
+        Log::info("BugReporter: the collector refused a post with replays (HTTP " +
+                  std::to_string(r.status) + "); its records go again without them");
+        nextAttemptAt_ = 0;
+        return;
+    }
     if (!ok && !r.networkError && refusedForGood(r.status)) {
         Log::warning("BugReporter: the collector refused " + std::to_string(carriedRecords_) + " records (HTTP " +
                      std::to_string(r.status) + "); they are counted as dropped");
@@ -233,8 +344,9 @@ void BugReporter::loadPending() {
         if (auto it = j.find("Logs"); it != j.end() && it->is_array())
             for (const auto& r : *it)
                 if (r.is_object())
-                    append({text(r, "Version"), text(r, "UserId"), text(r, "Type"), text(r, "Message"),
-                            text(r, "StackTrace"), text(r, "Date")});
+                    append({text(r, "Version"), text(r, "UserId"), text(r, "Type"),
+                            text(r, "Message"), text(r, "StackTrace"), text(r, "Date"),
+                            text(r, "Replay"), text(r, "ReplayNote")});
         if (auto it = j.find("dropped"); it != j.end() && it->is_number_unsigned())
             dropped_ += it->get<std::size_t>();
     } catch (const std::exception& ex) {

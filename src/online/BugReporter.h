@@ -12,11 +12,18 @@
 //    saying how many were dropped;
 //  - the records not yet delivered are kept in their own file in the data folder, so they go out
 //    at the next launch, together with the record of a crash (platform/log/CrashHandler.h);
-//  - secrets are masked (platform/log/SecretMask.h) before a record is made.
+//  - secrets are masked (platform/log/SecretMask.h) before a record is made;
+//  - an error logged during a run carries the run's replay up to the end of that frame (the
+//    first error of a run and up to kReplaysPerRun - 1 more with other messages; the record
+//    waits that frame for it), so the fault can be played again exactly. A replay over
+//    kMaxReplayBytes, one given way to keep the waiting replays within kMaxPendingReplayBytes,
+//    and one the collector refuses are left out with a note saying so; the record still goes.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,8 @@ public:
         std::string Message;
         std::string StackTrace;
         std::string Date;
+        std::string Replay{};      // base64 of the run's replay; sent only when there is one
+        std::string ReplayNote{};  // why a record of a run has none; sent only when there is one
         bool operator==(const LogStruct&) const = default;
     };
     struct LogList {
@@ -48,6 +57,11 @@ public:
     static constexpr std::size_t kMaxRecords = 300;          // kept while posts fail
     static constexpr std::size_t kMaxPostBytes = 128 * 1024;  // under the collector's body limit
     static constexpr std::size_t kStackTraceChars = 250;
+    static constexpr std::size_t kMaxReplayBytes = 256 * 1024;  // the collector's own cap
+    static constexpr std::size_t kMaxPendingReplayBytes = 1024 * 1024;
+    static constexpr std::size_t kReplaysPerRun = 3;
+    static constexpr double kReplayWaitSeconds =
+        2;  // a replay that has not come by then is not waited for
     static constexpr double kTimeoutSeconds = 60;
     static constexpr long kMaxRedirects = 50;
     /// The local settings key that overrides the collector's address.
@@ -75,6 +89,8 @@ public:
     /// Records delivered in this launch (a "dropped" notice counts as one).
     std::size_t sent() const { return sent_; }
     std::size_t pending() const { return _logs.Logs.size(); }
+    /// Records waiting for their run's replay before they can be posted.
+    std::size_t awaitingReplay() const { return awaiting_.size(); }
     std::size_t dropped() const { return dropped_; }
     bool posting() const { return inFlight_; }
     /// Seconds (engine real time) before the next attempt may start; 0 when it may start now.
@@ -94,10 +110,16 @@ private:
     void loadPending();
     void savePending();
     LogStruct droppedNotice() const;
+    bool wantsRunReplay(LogStruct& record);
+    void attachReplay(std::uint64_t id, const std::string& replay, const std::string& noteWhenNone);
+    bool stripReplays(std::uint64_t until, const std::string& why);
 
     std::filesystem::path pendingFile_;
     std::string endpoint_;
     std::vector<std::uint64_t> ids_;  // one per record of _logs, increasing
+    std::map<std::uint64_t, double> awaiting_;  // record id → when its run's replay was asked for
+    std::uint64_t replayRun_ = 0;               // the run the replays below were given for
+    std::set<std::string> replayMessages_;
     std::uint64_t nextId_ = 1;
     std::size_t dropped_ = 0;
     std::size_t sent_ = 0;

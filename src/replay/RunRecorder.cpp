@@ -37,6 +37,7 @@ RunRecorder::RunRecorder(Engine& engine, std::filesystem::path file, std::filesy
     services::MobileAds::closeObserver = [] {
         if (current && current->mode_ == Mode::Record && current->inRun_) current->adClosed_ = true;
     };
+    active = this;
 }
 
 RunRecorder::RunRecorder(Engine& engine, Replay replay) : engine_(engine), mode_(Mode::Replay), current_(std::move(replay)) {
@@ -49,6 +50,15 @@ RunRecorder::~RunRecorder() {
     if (current == this) current = nullptr;
     if (Button::clickObserver == &RunRecorder::observeClick) Button::clickObserver = nullptr;
     if (mode_ == Mode::Record) services::MobileAds::closeObserver = nullptr;
+    if (active == this) active = nullptr;
+    deliver({});
+}
+
+void RunRecorder::deliver(const std::string& replay) {
+    // A request made while delivering waits for the next frame.
+    std::vector<Delivery> now;
+    now.swap(requests_);
+    for (auto& done : now) done(replay);
 }
 
 void RunRecorder::observeClick(Button& b) {
@@ -96,6 +106,7 @@ void RunRecorder::onSceneBuilding(const SceneInfo& info) {
 
 void RunRecorder::beginRun() {
     inRun_ = true;
+    ++runNumber_;
     runStart_ = engine_.time();
     runStartFrame_ = engine_.frameCount();
 }
@@ -127,24 +138,29 @@ void RunRecorder::endRun() {
     current_.finalHash = hash;
     current_.seconds = seconds;
     current_.points = puntuacionEscena::pE ? puntuacionEscena::pE->puntos : 0;
+    const std::string encoded = current_.encode();
+    deliver(encoded);  // a report of an error in the run's last frame gets the whole run
     if (!file_.empty()) {
         std::string why;
-        if (!writeFileAtomically(file_, current_.encode(), &why)) Log::error("replay: cannot write " + file_.string() + ": " + why);
+        if (!writeFileAtomically(file_, encoded, &why))
+            Log::error("replay: cannot write " + file_.string() + ": " + why);
         file_.clear();  // the first run only
     }
-    keep(current_);
+    keep(encoded, current_.scene);
 }
 
-void RunRecorder::keep(const Replay& r) {
+void RunRecorder::keep(const std::string& encoded, const std::string& scene) {
     if (keepDir_.empty()) return;
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(keepDir_, ec);
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::string name = "run-" + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + "-" +
-                       r.scene + ".replay";
+    std::string name =
+        "run-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) + "-" +
+        scene + ".replay";
     std::string why;
-    if (!writeFileAtomically(keepDir_ / name, r.encode(), &why)) {
+    if (!writeFileAtomically(keepDir_ / name, encoded, &why)) {
         Log::warning("replay: cannot keep the run's replay: " + why);
         return;
     }
@@ -161,6 +177,18 @@ float RunRecorder::nextDt(float fallback) const {
 }
 
 void RunRecorder::frameStart() {
+    if (!requests_.empty()) {
+        if (mode_ == Mode::Record && inRun_) {
+            // The run up to the frame just over, ending on the state it left: what a replay of
+            // these frames ends on.
+            current_.finalHash = runStateHash(engine_);
+            current_.seconds = engine_.time() - engine_.deltaTime() - runStart_;
+            current_.points = puntuacionEscena::pE ? puntuacionEscena::pE->puntos : 0;
+            deliver(current_.encode());
+        } else {
+            deliver({});
+        }
+    }
     if (!inRun_) return;
     if (std::getenv("LAPIDA_REPLAY_TRACE"))
         std::fprintf(stderr, "trace %lld %016llx\n", engine_.frameCount() - runStartFrame_,

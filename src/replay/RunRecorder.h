@@ -7,11 +7,15 @@
 // frame's length; when the run ends it keeps the replay (--record FILE gets the first run, the
 // data folder's "replays" keeps the last 20). Replaying: the same inputs go back in at the same
 // points, from the same random state and profile, and the run ends with the same state hash.
+// While it records it is the RunReplaySource: asked during a frame, it gives the run so far at
+// the start of the next one (or at the run's end), ending on the state that frame left.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/RunReplaySource.h"
 #include "platform/engine/Engine.h"
 #include "replay/Replay.h"
 
@@ -19,7 +23,7 @@ namespace lapida {
 
 class Button;
 
-class RunRecorder : public EngineSystem {
+class RunRecorder : public EngineSystem, public RunReplaySource {
   public:
     enum class Mode { Record, Replay };
     /// Record: `file` (may be empty) gets the first run; `keepDir` (may be empty) the last 20.
@@ -47,11 +51,17 @@ class RunRecorder : public EngineSystem {
     /// What a tuning table hashes to (a replay notes which table its run saw).
     static std::uint64_t tuningHash();
 
+    std::uint64_t recordingRun() const override {
+        return mode_ == Mode::Record && inRun_ ? runNumber_ : 0;
+    }
+    void requestReplay(Delivery done) override { requests_.push_back(std::move(done)); }
+
   private:
     void onSceneBuilding(const SceneInfo& info);
     void beginRun();
     void endRun();
-    void keep(const Replay& r);
+    void keep(const std::string& encoded, const std::string& scene);
+    void deliver(const std::string& replay);
     static void observeClick(Button& b);
 
     Engine& engine_;
@@ -69,6 +79,8 @@ class RunRecorder : public EngineSystem {
     std::vector<std::string> clicks_;  // pressed since the last frame was taken
     bool adClosed_ = false;
     std::optional<Vec2> setMove_, setAim_;
+    std::uint64_t runNumber_ = 0;
+    std::vector<Delivery> requests_;  // replays asked for during this frame
     static RunRecorder* current;
 };
 

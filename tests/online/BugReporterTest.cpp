@@ -1,7 +1,5 @@
 // The bug reporter: what a record holds, and that records are never lost or flooded while the
 // collector fails, is down, or the game crashes.
-#include "online/BugReporter.h"
-
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sys/wait.h>
@@ -14,12 +12,15 @@
 #include <thread>
 
 #include "content/BugReporterStart.h"
+#include "core/RunReplaySource.h"
+#include "online/BugReporter.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/log/CrashHandler.h"
 #include "platform/log/SecretMask.h"
 #include "platform/net/HttpClient.h"
 #include "platform/settings/Settings.h"
+#include "replay/Replay.h"
 #include "tests/platform/net/NetTestKit.h"
 #include "tests/server/TestServer.h"
 #include "tests/support/GameFixture.h"
@@ -460,6 +461,85 @@ TEST_F(BugReporterTest, ARunsErrorsAllReachTheBackend) {
     ASSERT_TRUE(until([&] { return settled(); }));
     EXPECT_EQ(backend.storage().bugReportCount(), 40u);
     EXPECT_EQ(r.sent(), 40u);
+}
+
+// The run's recorder as the reporter sees it: a run number, and replays handed over when the test
+// says the frame is over.
+struct FakeRunSource : RunReplaySource {
+    FakeRunSource() { active = this; }
+    ~FakeRunSource() override { active = nullptr; }
+    std::uint64_t recordingRun() const override { return run; }
+    void requestReplay(Delivery done) override { asked.push_back(std::move(done)); }
+    void frameOver() {
+        auto now = std::move(asked);
+        asked.clear();
+        for (auto& d : now) d(next);
+    }
+    std::uint64_t run = 0;
+    std::string next;
+    std::vector<Delivery> asked;
+};
+
+// Against a real backend: outside a run no replay; in a run the record waits for its run's
+// replay and carries it; a repeated fault, a replay over the cap, one the collector refuses and
+// one that never comes each leave a note, and every record is stored all the same.
+TEST_F(BugReporterTest, AnErrorInARunCarriesTheRunsReplayAndAReplayNeverCostsTheReport) {
+    server::test::TestServer backend;
+    FakeRunSource source;
+    BugReporter& r = open("http://127.0.0.1:" + std::to_string(backend.port()) + "/v1/bug-reports");
+    Log::error("fuera de la partida");
+    ASSERT_TRUE(until([&] { return settled(); }));
+    EXPECT_TRUE(source.asked.empty());
+
+    Replay run;
+    run.scene = "Mapa1";
+    run.frames.resize(300);
+    source.run = 1;
+    source.next = run.encode();
+    Log::error("fallo en la partida");
+    frames(5);
+    EXPECT_EQ(r.awaitingReplay(), 1u);
+    EXPECT_EQ(backend.storage().bugReportCount(), 1u) << "the record waits for its replay";
+    source.frameOver();
+    Log::error("fallo en la partida");  // the same fault again: its replay went already
+    EXPECT_TRUE(source.asked.empty());
+    EXPECT_EQ(r._logs.Logs.back().ReplayNote,
+              "the run's replay went with an earlier report of the run");
+    ASSERT_TRUE(until([&] { return settled(); }));
+
+    source.run = 2;
+    source.next = std::string(BugReporter::kMaxReplayBytes + 1, 'x');
+    Log::error("partida larga");
+    source.frameOver();
+    source.run = 3;
+    source.next = "LPRP not really a replay";
+    Log::error("replay roto");
+    source.frameOver();
+    ASSERT_TRUE(until([&] { return settled(); }));
+    source.run = 4;
+    Log::error("replay que no llega");
+    ASSERT_TRUE(until([&] { return settled(); }));  // not waited for beyond a moment
+    source.frameOver();                             // too late: nothing changes
+
+    std::map<std::string, server::StoredBugReport> stored;
+    for (auto& s : backend.storage().listBugReports(0, std::nullopt))
+        stored.emplace(s.record.message, s);
+    ASSERT_EQ(stored.size(), 5u);
+    EXPECT_EQ(stored["fuera de la partida"].replayBytes, 0u);
+    EXPECT_EQ(stored["fuera de la partida"].record.replayNote, "");
+    ASSERT_EQ(stored["fallo en la partida"].replayBytes, run.encode().size());
+    EXPECT_EQ(backend.storage().bugReportReplay(stored["fallo en la partida"].id), run.encode());
+    const std::pair<const char*, const char*> notes[] = {
+        {"partida larga", "is over the 256 KiB a report carries"},
+        {"replay roto", "the collector refused the report with its replay: record "},
+        {"replay que no llega", "did not come in time"}};
+    for (const auto& [message, note] : notes) {
+        EXPECT_EQ(stored[message].replayBytes, 0u) << message;
+        EXPECT_NE(stored[message].record.replayNote.find(note), std::string::npos)
+            << stored[message].record.replayNote;
+    }
+    EXPECT_EQ(r.dropped(), 0u);
+    EXPECT_EQ(r.sent(), 6u);
 }
 
 }  // namespace

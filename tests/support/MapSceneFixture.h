@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,11 +24,16 @@
 
 namespace lapida::testing {
 
-template <class Param, std::uint64_t Seed>
-class MapSceneTest : public ::testing::TestWithParam<Param> {
-  protected:
-    /// Loads `scene` with a new player's profile; its objects exist after the next frame.
-    void loadMap(const std::string& dataDir, const char* scene) {
+/// The systems a run needs and the map loaded over them; tests that need two games one after the
+/// other (a run, then its replay) make one each.
+struct MapRig {
+    explicit MapRig(std::uint64_t seed) : engine{seed} {}
+    ~MapRig() { Physics2D::resetCollisionMatrix(); }
+
+    /// Loads `scene` with a new player's profile (or the one in `profile`); its objects exist
+    /// after the next frame.
+    void loadMap(const std::string& dataDir, const char* scene,
+                 std::optional<std::filesystem::path> profile = std::nullopt) {
         Log::setConsoleEnabled(false);
         Application::setDataDir(::testing::TempDir() + dataDir);
         PathServiceHost::defaultMode = PathServiceMode::Deterministic;
@@ -39,21 +45,27 @@ class MapSceneTest : public ::testing::TestWithParam<Param> {
         engine.addSystem(&physics);
         engine.addSystem(&physics3d);
         content::registerScenes(engine);
-        content::createProfile(engine, std::nullopt);
+        content::createProfile(engine, std::move(profile));
         engine.loadScene(scene);
-    }
-    void TearDown() override {
-        Physics2D::resetCollisionMatrix();
-        Log::setConsoleEnabled(true);
     }
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    Engine engine{Seed};
+    Engine engine;
     InputSystem input{engine, InputSystem::Options{.readDevices = false}};
     UiSystem ui{engine};
     PhysicsWorld2D physics;
     PhysicsWorld3D physics3d;
     AudioSystem audio{engine, nullptr};
+};
+
+template <class Param, std::uint64_t Seed>
+class MapSceneTest : public ::testing::TestWithParam<Param>, protected MapRig {
+  protected:
+    MapSceneTest() : MapRig(Seed) {}
+    void TearDown() override {
+        Physics2D::resetCollisionMatrix();
+        Log::setConsoleEnabled(true);
+    }
 };
 
 }  // namespace lapida::testing
