@@ -98,12 +98,7 @@ void PathSearch::prepare(const GridGraph& graph) {
         closed_.resize(n, 0);
         dir_.resize(n);
     }
-    if (++gen_ == 0) {  // wrapped: old stamps could alias the new generation
-        std::fill(seen_.begin(), seen_.end(), 0);
-        std::fill(closed_.begin(), closed_.end(), 0);
-        for (NodeState& ns : nodes_) ns.stamp = 0;
-        gen_ = 1;
-    }
+    nextGeneration();
     heap_.clear();
     work_ = 0;
     graph_ = &graph;
@@ -113,6 +108,15 @@ void PathSearch::prepare(const GridGraph& graph) {
 
 void PathSearch::push(double f, double g, std::int32_t node) {
     heapPush(heap_, Open{f, static_cast<float>(g), node}, OpenLess{});
+}
+
+void PathSearch::nextGeneration() {
+    if (++gen_ == 0) {  // wrapped: old stamps could alias the new generation
+        std::fill(seen_.begin(), seen_.end(), 0);
+        std::fill(closed_.begin(), closed_.end(), 0);
+        for (Slot& s : slots_) s.stamp = 0;
+        gen_ = 1;
+    }
 }
 
 PathSearch::Open PathSearch::pop() {
@@ -345,11 +349,11 @@ void PathSearch::siftUp(std::size_t i, Entry e) {
         const std::size_t p = (i - 1) / 2;
         if (!before(e, h[p])) break;
         h[i] = h[p];
-        nodes_[h[i].node].pos = static_cast<std::int32_t>(i);
+        slots_[h[i].node].pos = static_cast<std::int32_t>(i);
         i = p;
     }
     h[i] = e;
-    nodes_[e.node].pos = static_cast<std::int32_t>(i);
+    slots_[e.node].pos = static_cast<std::int32_t>(i);
 }
 
 PathSearch::Entry PathSearch::openPop() {
@@ -365,13 +369,13 @@ PathSearch::Entry PathSearch::openPop() {
             if (c + 1 < n && before(h[c + 1], h[c])) ++c;
             if (!before(h[c], last)) break;
             h[i] = h[c];
-            nodes_[h[i].node].pos = static_cast<std::int32_t>(i);
+            slots_[h[i].node].pos = static_cast<std::int32_t>(i);
             i = c;
         }
         h[i] = last;
-        nodes_[last.node].pos = static_cast<std::int32_t>(i);
+        slots_[last.node].pos = static_cast<std::int32_t>(i);
     }
-    nodes_[top.node].pos = -1;  // closed
+    slots_[top.node].pos = -1;  // closed
     return top;
 }
 
@@ -429,14 +433,19 @@ inline unsigned boxesHolding(const JumpTable::NarrowCell& cell, int gx, int gy) 
 template <class CellT>
 double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const JumpTable& jt,
                               NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners) {
-    prepare(graph);
+    nextGeneration();
+    work_ = 0;
+    // Each search starts on a small table, grown only by a query that reaches many nodes.
+    constexpr std::uint32_t kSlots = 1024;
+    if (slots_.size() < kSlots) slots_.resize(kSlots);
+    slotMask_ = kSlots - 1;
+    slotShift_ = 32 - std::countr_zero(kSlots);
+    slotCount_ = 0;
     const std::int32_t* compact = jt.compact();
-    const std::size_t size = jt.size();
-    if (nodes_.size() < size) nodes_.resize(size);
     if (open_.size() < 64) open_.resize(64);
     openSize_ = 0;
     const int gx = goal.x + 1, gy = goal.y + 1;
-    const std::int32_t st = stride_;
+    const std::int32_t st = graph.stride();
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
     // Which directions to look in, by how a node was reached (8: the start). Arriving straight
     // the node's forced sides are added.
@@ -449,44 +458,60 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
                                       0x40 | 0x02 | 0x04,
                                       0x80 | 0x02 | 0x08,
                                       0xff};
-    const std::uint32_t gen = gen_;
-    NodeState* nodes = nodes_.data();
+    std::uint32_t gen = gen_;
+    Slot* slots = slots_.data();
     const std::int32_t s = compact[graph.index(start)], t = compact[graph.index(goal)];
-
     {
-        NodeState& ns = nodes[s];
-        ns = {0.0, s, gen, 0, 8};
-        open_[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, s};
+        const std::int32_t h = slotFor(s);
+        slots[h] = {0.0,
+                    s,
+                    gen,
+                    h,
+                    0,
+                    static_cast<std::int16_t>(start.x + 1),
+                    static_cast<std::int16_t>(start.y + 1),
+                    8};
+        ++slotCount_;
+        open_[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, h};
         openSize_ = 1;
     }
     // A successor as good as the node just taken (equal f, which the node had as the least open)
     // is taken next without going through the heap: on open ground a path is followed that way.
     Entry held{};
     bool holding = false;
+    std::int32_t found = -1;
     constexpr std::int32_t kHeld = std::numeric_limits<std::int32_t>::max();
     for (;;) {
         Entry top;
         if (holding) {
             top = held;
             holding = false;
-            nodes[top.node].pos = -1;
+            slots[top.node].pos = -1;
         } else if (openSize_ > 0) {
             top = openPop();
         } else {
             break;
         }
-        const std::int32_t n = top.node;
+        std::int32_t n = top.node;
         ++work_;
-        if (n == t) break;
-        const NodeState& cur = nodes[n];
+        const Slot& cur = slots[n];
+        if (cur.cell == t) {
+            found = n;
+            break;
+        }
         const int dir = cur.dir;
         const double gn = cur.g;
-        const CellT& cell = table[n];
-        const int x = cell.x, y = cell.y;
+        const int x = cur.x, y = cur.y;
+        const CellT& cell = table[cur.cell];
         const std::int32_t pn = y * st + x;
         unsigned look = kNatural[dir] | (dir < 4 ? cell.forced[dir] : 0u);
         look &= boxesHolding(cell, gx, gy);
         const std::int16_t* jumps = cell.jump;
+        // First every target, then their cells all at once (the loads overlap), then the
+        // updates in direction order.
+        int count = 0;
+        int ks[8], stepsOf[8];
+        std::int32_t cells[8];
         for (; look; look &= look - 1) {
             const int k = std::countr_zero(look);
             const int j = jumps[k];
@@ -513,45 +538,102 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
                 else
                     continue;
             }
-            const std::int32_t to = compact[pn + steps * off[k]];
-            NodeState& ns = nodes[to];
+            ks[count] = k;
+            stepsOf[count] = steps;
+            cells[count] = pn + steps * off[k];
+            ++count;
+        }
+        for (int i = 0; i < count; ++i) cells[i] = compact[cells[i]];
+        for (int i = 0; i < count; ++i) {
+            const int k = ks[i], steps = stepsOf[i];
+            const std::int32_t to = cells[i];
+            std::uint32_t h = (static_cast<std::uint32_t>(to) * 0x9E3779B1u) >> slotShift_;
+            while (slots[h].stamp == gen && slots[h].cell != to) h = (h + 1) & slotMask_;
+            Slot& ns = slots[h];
             const bool known = ns.stamp == gen;
             if (known && ns.pos < 0) continue;  // closed
             const double gm = gn + (k >= 4 ? steps * kSqrt2 : static_cast<double>(steps));
             if (known && ns.g <= gm) continue;
             const int tx = x + steps * kDx[k], ty = y + steps * kDy[k];
-            const Entry e{gm + octile(tx - gx, ty - gy), static_cast<float>(gm), to};
+            const Entry e{gm + octile(tx - gx, ty - gy), static_cast<float>(gm),
+                          static_cast<std::int32_t>(h)};
             ns.g = gm;
             ns.parent = n;
             ns.dir = static_cast<std::int8_t>(k);
             if (known) {
                 siftUp(static_cast<std::size_t>(ns.pos), e);
+                continue;
+            }
+            ns.stamp = gen;
+            ns.cell = to;
+            ns.x = static_cast<std::int16_t>(tx);
+            ns.y = static_cast<std::int16_t>(ty);
+            __builtin_prefetch(&table[to]);
+            if (!holding && e.f <= top.f + 1e-9) {
+                held = e;
+                holding = true;
+                ns.pos = kHeld;
             } else {
-                ns.stamp = gen;
-                __builtin_prefetch(&table[to]);
-                if (!holding && e.f <= top.f + 1e-9) {
-                    held = e;
-                    holding = true;
-                    ns.pos = kHeld;
-                } else {
-                    if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
-                    siftUp(openSize_++, e);
-                }
+                if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
+                siftUp(openSize_++, e);
+            }
+            if (++slotCount_ * 2 > slotMask_ + 1) {
+                growSlots(n, holding ? &held : nullptr);
+                gen = gen_;
+                slots = slots_.data();
             }
         }
     }
-    if (nodes[t].stamp != gen || nodes[t].pos >= 0) return -1;
+    if (found < 0) return -1;
     // Corners from the goal back: drop a jump point that carries on in the same direction.
-    for (std::int32_t n = t;;) {
-        const NodeState& ns = nodes[n];
-        corners.push_back({table[n].x - 1, table[n].y - 1});
-        if (n == s) break;
+    for (std::int32_t n = found;;) {
+        const Slot& ns = slots[n];
+        corners.push_back({ns.x - 1, ns.y - 1});
+        if (ns.dir == 8) break;  // the start
         std::int32_t p = ns.parent;
-        while (p != s && nodes[p].dir == ns.dir) p = nodes[p].parent;
+        while (slots[p].dir == ns.dir) p = slots[p].parent;
         n = p;
     }
     std::reverse(corners.begin(), corners.end());
-    return nodes[t].g;
+    return slots[found].g;
+}
+
+// The slot of `cell` in this search, or the free one it would take.
+std::int32_t PathSearch::slotFor(std::int32_t cell) {
+    std::uint32_t h = (static_cast<std::uint32_t>(cell) * 0x9E3779B1u) >> slotShift_;
+    while (slots_[h].stamp == gen_ && slots_[h].cell != cell) h = (h + 1) & slotMask_;
+    return static_cast<std::int32_t>(h);
+}
+
+// Four times the room, every live slot moved to its new place and every reference to it
+// (parents, heap entries, the node being expanded, the held entry) renamed.
+void PathSearch::growSlots(std::int32_t& current, Entry* held) {
+    const std::uint32_t oldCap = slotMask_ + 1, cap = oldCap * 4;
+    spare_.clear();
+    for (std::uint32_t i = 0; i < oldCap; ++i)
+        if (slots_[i].stamp == gen_) {
+            spare_.push_back(slots_[i]);
+            spareFrom_.push_back(static_cast<std::int32_t>(i));
+        }
+    if (moved_.size() < oldCap) moved_.resize(oldCap);
+    if (slots_.size() < cap) slots_.resize(cap);
+    nextGeneration();
+    slotMask_ = cap - 1;
+    slotShift_ = 32 - std::countr_zero(cap);
+    for (std::size_t j = 0; j < spare_.size(); ++j) {
+        const std::int32_t h = slotFor(spare_[j].cell);
+        spare_[j].stamp = gen_;
+        slots_[h] = spare_[j];
+        moved_[spareFrom_[j]] = h;
+    }
+    for (std::size_t j = 0; j < spare_.size(); ++j) {
+        Slot& s = slots_[moved_[spareFrom_[j]]];
+        s.parent = moved_[s.parent];
+    }
+    for (std::size_t i = 0; i < openSize_; ++i) open_[i].node = moved_[open_[i].node];
+    if (held) held->node = moved_[held->node];
+    current = moved_[current];
+    spareFrom_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,29 +61,42 @@ class PathSearch {
     std::vector<Open> heap_;
     std::vector<std::int32_t> chain_;
 
-    // jumpPointPlus: one record per walkable node (indexed as the jump table's cells), and an
-    // indexed heap (one entry per open node, improved in place, so no stale duplicates).
-    struct NodeState {
+    // jumpPointPlus: the nodes a search reaches, in a small open-addressed table keyed by the
+    // node's cell in the jump table (a query reaches tens of nodes, so the table stays in the
+    // first-level cache where one record per node of the map would not), and an indexed heap
+    // (one entry per open node, improved in place, so no stale duplicates).
+    struct Slot {
         double g;
-        std::int32_t parent;
-        std::uint32_t stamp;  // == gen_: this record is from this search
+        std::int32_t cell;    // the node's cell in the jump table
+        std::uint32_t stamp;  // == gen_: this slot is from this search
+        std::int32_t parent;  // slot
         std::int32_t pos;     // place in the heap; -1 once closed
+        std::int16_t x, y;    // the node, padded
         std::int8_t dir;      // direction of arrival; 8 for the start
     };
     struct Entry {
         double f;
-        float g;  // ties only
-        std::int32_t node;
+        float g;            // ties only
+        std::int32_t node;  // slot
     };
     template <class CellT>
     double plusSearch(const GridGraph& graph, const CellT* table, const JumpTable& jt,
                       NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners);
-    std::vector<NodeState> nodes_;
+    std::int32_t slotFor(std::int32_t cell);
+    void growSlots(std::int32_t& current, Entry* held);
+    std::vector<Slot> slots_;
+    std::vector<std::int32_t> moved_;
+    std::vector<Slot> spare_;
+    std::vector<std::int32_t> spareFrom_;
+    std::uint32_t slotMask_ = 0;
+    int slotShift_ = 0;
+    std::uint32_t slotCount_ = 0;
     std::vector<Entry> open_;
     std::size_t openSize_ = 0;
     static bool before(const Entry& a, const Entry& b);
     void siftUp(std::size_t i, Entry e);
     Entry openPop();
+    void nextGeneration();
     std::uint32_t gen_ = 0;
     std::uint64_t work_ = 0;
 
