@@ -16,8 +16,9 @@ class RunReplaySource {
     virtual ~RunReplaySource() = default;
     /// A number for the run being recorded (growing, never reused), or 0 when no run is.
     virtual std::uint64_t recordingRun() const = 0;
-    /// Calls `done`, never from inside this call, once the frame in progress is over (or the run
-    /// ends, or the source goes) with the run's replay up to there and the state hash it reached.
+    /// Calls `done` on the main thread, never from inside this call, with the run's replay up to
+    /// the end of the frame in progress (or of the run) and the state hash it reached; that can
+    /// take a few frames, as a long run takes a while to pack. Empty when the source went first.
     virtual void requestReplay(Delivery done) = 0;
 
     /// The source recording now, if any.

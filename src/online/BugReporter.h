@@ -15,9 +15,10 @@
 //  - secrets are masked (platform/log/SecretMask.h) before a record is made;
 //  - an error logged during a run carries the run's replay up to the end of that frame (the
 //    first error of a run and up to kReplaysPerRun - 1 more with other messages; the record
-//    waits that frame for it), so the fault can be played again exactly. A replay over
-//    kMaxReplayBytes, one given way to keep the waiting replays within kMaxPendingReplayBytes,
-//    and one the collector refuses are left out with a note saying so; the record still goes.
+//    waits the few frames it takes to pack), so the fault can be played again exactly. A
+//    replay over kMaxReplayBytes, one given way to keep the waiting replays within
+//    kMaxPendingReplayBytes, one the collector refuses and one that does not come are left out
+//    with a note saying so; the record still goes.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -60,8 +61,8 @@ public:
     static constexpr std::size_t kMaxReplayBytes = 256 * 1024;  // the collector's own cap
     static constexpr std::size_t kMaxPendingReplayBytes = 1024 * 1024;
     static constexpr std::size_t kReplaysPerRun = 3;
-    static constexpr double kReplayWaitSeconds =
-        2;  // a replay that has not come by then is not waited for
+    // A run's replay that has not come by then is not waited for.
+    static constexpr double kReplayWaitSeconds = 10;
     static constexpr double kTimeoutSeconds = 60;
     static constexpr long kMaxRedirects = 50;
     /// The local settings key that overrides the collector's address.

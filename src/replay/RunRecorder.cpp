@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
 #include "pickups/puntuacionEscena.h"
+#include "platform/engine/MainThread.h"
 #include "platform/engine/Random.h"
 #include "platform/input/DynamicJoystick.h"
 #include "platform/input/FixedJoystick.h"
@@ -181,14 +183,31 @@ void RunRecorder::frameStart() {
         if (mode_ == Mode::Record && inRun_) {
             // The run up to the frame just over, ending on the state it left: what a replay of
             // these frames ends on.
-            current_.finalHash = runStateHash(engine_);
-            current_.seconds = engine_.time() - engine_.deltaTime() - runStart_;
-            current_.points = puntuacionEscena::pE ? puntuacionEscena::pE->puntos : 0;
-            deliver(current_.encode());
+            Replay sofar = current_;
+            sofar.finalHash = runStateHash(engine_);
+            sofar.seconds = engine_.time() - engine_.deltaTime() - runStart_;
+            sofar.points = puntuacionEscena::pE ? puntuacionEscena::pE->puntos : 0;
+#ifdef __EMSCRIPTEN__
+            deliver(sofar.encode());  // the browser build has no threads
+#else
+            // Packing a long run takes longer than a frame (a quarter of an hour: about 0.3 s), so
+            // it is done beside the game and handed back at the start of a later frame.
+            auto waiting = std::make_shared<std::vector<Delivery> >(std::move(requests_));
+            requests_.clear();
+            encoders_.push_back(std::async(std::launch::async, [sofar = std::move(sofar), waiting] {
+                auto bytes = std::make_shared<const std::string>(sofar.encode());
+                postToMainThread([waiting, bytes] {
+                    for (auto& done : *waiting) done(*bytes);
+                });
+            }));
+#endif
         } else {
             deliver({});
         }
     }
+    std::erase_if(encoders_, [](const std::future<void>& f) {
+        return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
     if (!inRun_) return;
     if (std::getenv("LAPIDA_REPLAY_TRACE"))
         std::fprintf(stderr, "trace %lld %016llx\n", engine_.frameCount() - runStartFrame_,

@@ -7,10 +7,12 @@
 // frame's length; when the run ends it keeps the replay (--record FILE gets the first run, the
 // data folder's "replays" keeps the last 20). Replaying: the same inputs go back in at the same
 // points, from the same random state and profile, and the run ends with the same state hash.
-// While it records it is the RunReplaySource: asked during a frame, it gives the run so far at
-// the start of the next one (or at the run's end), ending on the state that frame left.
+// While it records it is the RunReplaySource: asked during a frame, it takes the run so far at
+// the start of the next one (or at the run's end), ending on the state that frame left, and
+// hands it over packed a few frames later (packing is done beside the game).
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +83,7 @@ class RunRecorder : public EngineSystem, public RunReplaySource {
     std::optional<Vec2> setMove_, setAim_;
     std::uint64_t runNumber_ = 0;
     std::vector<Delivery> requests_;  // replays asked for during this frame
+    std::vector<std::future<void>> encoders_;  // replays being packed for those who asked
     static RunRecorder* current;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/log/CrashHandler.h"
 #include "platform/log/SecretMask.h"
+#include "platform/net/Base64.h"
 #include "platform/net/HttpClient.h"
 #include "platform/settings/Settings.h"
 #include "replay/Replay.h"
@@ -101,6 +102,23 @@ private:
     std::mutex mutex_;
     std::vector<Json> records_;
     std::vector<std::string> bodies_, contentTypes_;
+};
+
+// The run's recorder as the reporter sees it: a run number, and replays handed over when the test
+// says the frame is over.
+struct FakeRunSource : RunReplaySource {
+    FakeRunSource() { active = this; }
+    ~FakeRunSource() override { active = nullptr; }
+    std::uint64_t recordingRun() const override { return run; }
+    void requestReplay(Delivery done) override { asked.push_back(std::move(done)); }
+    void frameOver() {
+        auto now = std::move(asked);
+        asked.clear();
+        for (auto& d : now) d(next);
+    }
+    std::uint64_t run = 0;
+    std::string next;
+    std::vector<Delivery> asked;
 };
 
 class BugReporterTest : public testing::GameFixture {
@@ -323,9 +341,13 @@ TEST_F(BugReporterTest, TheListIsBoundedAndTheNextPostSaysHowManyWereDropped) {
 }
 
 TEST_F(BugReporterTest, UndeliveredRecordsOutliveTheLaunch) {
+    FakeRunSource source;
     BugReporter& r = open("http://127.0.0.1:" + std::to_string(lapida::test::closedLoopbackPort()) + "/v1/bug-reports");
     Log::error("guardado uno");
+    source.run = 1;
+    source.next = "the run's replay";  // the stand-in collector does not read it
     Log::exception("guardado dos", "  at somewhere\n");
+    source.frameOver();
     ASSERT_TRUE(until([&] { return !r.posting(); }));
     closeReporter();  // the game ends without having delivered them
     ASSERT_TRUE(std::filesystem::exists(dir.path() / BugReporter::kPendingFileName));
@@ -337,6 +359,9 @@ TEST_F(BugReporterTest, UndeliveredRecordsOutliveTheLaunch) {
     EXPECT_EQ(BugReporter::bugReporter->pending(), 2u);
     ASSERT_TRUE(until([&] { return settled(); }));
     EXPECT_EQ(c.messages(), (std::multiset<std::string>{"guardado uno", "guardado dos"}));
+    for (auto& rec : c.records())  // the replay waited on the device with its record
+        EXPECT_EQ(rec.value("Replay", ""),
+                  rec["Message"] == "guardado dos" ? net::base64Encode(source.next) : "");
     frames(40);  // the emptied list is written too
     EXPECT_FALSE(std::filesystem::exists(dir.path() / BugReporter::kPendingFileName));
 }
@@ -462,23 +487,6 @@ TEST_F(BugReporterTest, ARunsErrorsAllReachTheBackend) {
     EXPECT_EQ(backend.storage().bugReportCount(), 40u);
     EXPECT_EQ(r.sent(), 40u);
 }
-
-// The run's recorder as the reporter sees it: a run number, and replays handed over when the test
-// says the frame is over.
-struct FakeRunSource : RunReplaySource {
-    FakeRunSource() { active = this; }
-    ~FakeRunSource() override { active = nullptr; }
-    std::uint64_t recordingRun() const override { return run; }
-    void requestReplay(Delivery done) override { asked.push_back(std::move(done)); }
-    void frameOver() {
-        auto now = std::move(asked);
-        asked.clear();
-        for (auto& d : now) d(next);
-    }
-    std::uint64_t run = 0;
-    std::string next;
-    std::vector<Delivery> asked;
-};
 
 // Against a real backend: outside a run no replay; in a run the record waits for its run's
 // replay and carries it; a repeated fault, a replay over the cap, one the collector refuses and
