@@ -9,7 +9,7 @@ endif()
 set(LAPIDA_VERSION_TEXT "${PROJECT_VERSION}")
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS src/*.cpp)
 # Desktop-only back ends; their web twins are named *Web.cpp, and desktop builds leave those out.
-list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/src/app/main\\.cpp$")
+list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/src/app/(verify_)?main\\.cpp$")
 set(LAPIDA_DESKTOP_ONLY HttpClient.cpp CrashHandler.cpp)
 foreach(f ${LAPIDA_DESKTOP_ONLY})
   list(FILTER GAME_SOURCES EXCLUDE REGEX ".*/src/platform/.*/${f}$")

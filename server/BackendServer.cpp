@@ -21,6 +21,7 @@
 #include "server/MeteredStorage.h"
 #include "server/Metrics.h"
 #include "server/RateLimiter.h"
+#include "server/RecordChecks.h"
 #include "server/ServerFunctions.h"
 #include "server/StaticFiles.h"
 #include "server/TextRules.h"
@@ -107,6 +108,7 @@ struct BackendServer::Impl {
     using Route = std::function<void(const HttpRequest&, HttpResponse&)>;
     std::map<std::pair<std::string, std::string>, Route> routeTable;  // (method, path)
     std::unique_ptr<StaticFiles> web;  // the browser build's files, when served
+    std::unique_ptr<RecordChecks> records;  // before http: its handlers submit to it
     std::unique_ptr<HttpServer> http;  // made last: its handler reaches everything above
 
     struct Call {
@@ -143,6 +145,12 @@ struct BackendServer::Impl {
             storage = meteredStorage(storage, metrics);
         }
         if (!options.webDir.empty()) web = std::make_unique<StaticFiles>(options.webDir);
+        records = std::make_unique<RecordChecks>(storage, options.settings.records,
+                                                 options.contentDir.empty()
+                                                     ? std::filesystem::path()
+                                                     : options.contentDir / "tuning-table.json",
+                                                 options.log, options.clockMs);
+        records->start();
         configure();
         routes();
     }
@@ -584,10 +592,13 @@ struct BackendServer::Impl {
             if (auto it = c.body.find("functionParameter"); it != c.body.end() && !it->is_null())
                 parameter = *it;
             bool event = optionalBool(c.body, "generatePlayStreamEvent", false);
-            Json result = executeServerFunction(*storage, c.player(), name, parameter, c.nowMs);
-            if (event)
+            Json result =
+                executeServerFunction(*storage, *records, c.player(), name, parameter, c.nowMs);
+            if (event) {
+                if (parameter.is_object()) parameter.erase("replay");  // kept with the record
                 storage->addPlayerEvent(c.player(), "function_executed:" + name,
                                         dumpJson(parameter), c.nowMs);
+            }
             return {{"functionName", name}, {"result", std::move(result)}};
         });
 

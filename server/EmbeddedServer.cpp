@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "server/RecordChecks.h"
+
 namespace lapida::server {
 
 EmbeddedServer::~EmbeddedServer() {
@@ -19,6 +21,7 @@ int EmbeddedServer::start(const std::filesystem::path& dbPath,
     o.settings.threads = options.threads;
     o.settings.keepAliveSeconds = options.keepAliveSeconds;
     o.contentDir = contentDir;
+    o.settings.records.verifier = verifierBesideProgram();  // the game's own, when shipped with it
     o.log = options.log;
     resolveAuthCodeKey(o.settings, dbPath.string() + ".auth-key");
     auto storage = openStorage("sqlite:" + dbPath.string());

@@ -94,6 +94,20 @@ class MeteredStorage final : public Storage {
         m_->bugReportsPurged(n);
         return n;
     }
+    std::int64_t addRunRecord(const RunRecord& r) override {
+        return timed("add_run_record", [&] { return s_->addRunRecord(r); });
+    }
+    std::optional<RunRecord> findRunRecord(std::int64_t id) override {
+        return timed("find_run_record", [&] { return s_->findRunRecord(id); });
+    }
+    std::vector<std::int64_t> pendingRunRecords(std::int64_t afterId, std::size_t limit) override {
+        return timed("pending_run_records", [&] { return s_->pendingRunRecords(afterId, limit); });
+    }
+    bool settleRunRecord(std::int64_t id, RecordState state, const std::string& reason,
+                         std::int64_t nowMs) override {
+        return timed("settle_run_record",
+                     [&] { return s_->settleRunRecord(id, state, reason, nowMs); });
+    }
     void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override {
         timed("seed_players", [&] { s_->seedPlayers(players, nowMs); });
     }

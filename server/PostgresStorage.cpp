@@ -140,6 +140,23 @@ CREATE TRIGGER rank_tree_change AFTER INSERT OR UPDATE OR DELETE ON statistics
         R"sql(
 ALTER TABLE bug_reports ADD COLUMN replay BYTEA, ADD COLUMN replay_note TEXT NOT NULL DEFAULT '';
 )sql",
+        // 5: run records waiting for their replay to be checked, and what the check decided.
+        R"sql(
+CREATE TABLE run_records (
+  id BIGSERIAL PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  map INTEGER NOT NULL,
+  points BIGINT NOT NULL,
+  seconds BIGINT NOT NULL,
+  replay TEXT NOT NULL,
+  state TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '',
+  received_at BIGINT NOT NULL,
+  settled_at BIGINT
+);
+CREATE INDEX run_records_pending ON run_records(id) WHERE state = 'pending';
+CREATE INDEX run_records_player ON run_records(player_id);
+)sql",
     };
     return list;
 }
@@ -719,6 +736,49 @@ std::size_t PostgresStorage::purgeBugReports(std::int64_t beforeMs, std::size_t 
             .affected());
     tx.commit();
     return deleted;
+}
+
+std::int64_t PostgresStorage::addRunRecord(const RunRecord& r) {
+    Lease c(*this);
+    return c
+        ->exec(
+            "INSERT INTO run_records (player_id, map, points, seconds, replay, state, received_at) "
+            "VALUES ($1, $2, $3, $4, $5, 'pending', $6) RETURNING id",
+            {r.playerId, num(r.map), num(r.points), num(r.seconds), r.replay, num(r.receivedAtMs)})
+        .i64(0, 0);
+}
+
+std::optional<RunRecord> PostgresStorage::findRunRecord(std::int64_t id) {
+    Lease c(*this);
+    Result q = c->exec(
+        "SELECT player_id, map, points, seconds, replay, state, reason, received_at FROM "
+        "run_records WHERE id = $1",
+        {num(id)});
+    if (q.rows() == 0) return std::nullopt;
+    return RunRecord{id,          q.text(0, 0), static_cast<int>(q.i64(0, 1)),  q.i64(0, 2),
+                     q.i64(0, 3), q.text(0, 4), parseRecordState(q.text(0, 5)), q.text(0, 6),
+                     q.i64(0, 7)};
+}
+
+std::vector<std::int64_t> PostgresStorage::pendingRunRecords(std::int64_t afterId,
+                                                             std::size_t limit) {
+    Lease c(*this);
+    Result q = c->exec(
+        "SELECT id FROM run_records WHERE state = 'pending' AND id > $1 ORDER BY id LIMIT $2",
+        {num(afterId), num(static_cast<std::int64_t>(limit))});
+    std::vector<std::int64_t> out;
+    for (int i = 0; i < q.rows(); ++i) out.push_back(q.i64(i, 0));
+    return out;
+}
+
+bool PostgresStorage::settleRunRecord(std::int64_t id, RecordState state, const std::string& reason,
+                                      std::int64_t nowMs) {
+    Lease c(*this);
+    return c->exec(
+                "UPDATE run_records SET state = $2, reason = $3, settled_at = $4 WHERE id = $1 "
+                "AND state = 'pending'",
+                {num(id), std::string(recordStateName(state)), reason, num(nowMs)})
+               .affected() > 0;
 }
 
 void PostgresStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {

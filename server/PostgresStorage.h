@@ -58,6 +58,11 @@ class PostgresStorage final : public Storage {
                                                 const std::optional<std::string>& version) override;
     std::optional<std::string> bugReportReplay(std::int64_t id) override;
     std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) override;
+    std::int64_t addRunRecord(const RunRecord& r) override;
+    std::optional<RunRecord> findRunRecord(std::int64_t id) override;
+    std::vector<std::int64_t> pendingRunRecords(std::int64_t afterId, std::size_t limit) override;
+    bool settleRunRecord(std::int64_t id, RecordState state, const std::string& reason,
+                         std::int64_t nowMs) override;
     void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) override;
 
     struct Connection;

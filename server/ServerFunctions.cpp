@@ -35,15 +35,16 @@ std::int64_t recordField(const Json& p, const std::string& name) {
     return v;
 }
 
-// A run record: exactly the map's two fields, the points and the whole seconds survived.
-Json setRecord(Storage& storage, const std::string& playerId, const Json& p, int map,
+// A run record: the map's two fields, the points and the whole seconds survived, and the run's
+// replay (base64) that the record is checked by.
+Json setRecord(RecordChecks& records, const std::string& playerId, const Json& p, int map,
                std::int64_t nowMs) {
     const std::string m = std::to_string(map);
     const std::string pointsField = "map" + m + "_Puntuation";
     const std::string timeField = "map" + m + "_Time";
     if (!p.is_object()) badArgument("the function parameter must be an object");
     for (auto it = p.begin(); it != p.end(); ++it) {
-        if (it.key() != pointsField && it.key() != timeField)
+        if (it.key() != pointsField && it.key() != timeField && it.key() != "replay")
             badArgument("unexpected field '" + it.key() + "'");
     }
     std::int64_t points = recordField(p, pointsField);
@@ -56,9 +57,12 @@ Json setRecord(Storage& storage, const std::string& playerId, const Json& p, int
         badArgument("'" + pointsField + "' cannot be scored in " + std::to_string(time) +
                     " seconds (at most " + std::to_string(kMaxPointsPerSecond) +
                     " points a second)");
-    bool updated = storage.setRecordIfBetter(playerId, "Map" + m + "_Puntuation", points,
-                                             "Map" + m + "_Time", time, nowMs);
-    return {{"updated", updated}};
+    const std::string* replay = nullptr;
+    if (auto it = p.find("replay"); it != p.end()) {
+        if (!it->is_string()) badArgument("'replay' must be a base64 text");
+        replay = it->get_ptr<const std::string*>();
+    }
+    return records.submit(playerId, map, points, time, replay, nowMs);
 }
 
 Json createRankingValues(Storage& storage, const std::string& playerId, const Json& p,
@@ -71,12 +75,12 @@ Json createRankingValues(Storage& storage, const std::string& playerId, const Js
 
 }  // namespace
 
-Json executeServerFunction(Storage& storage, const std::string& playerId, const std::string& name,
-                           const Json& parameter, std::int64_t nowMs) {
+Json executeServerFunction(Storage& storage, RecordChecks& records, const std::string& playerId,
+                           const std::string& name, const Json& parameter, std::int64_t nowMs) {
     if (name == "createRankingValues")
         return createRankingValues(storage, playerId, parameter, nowMs);
-    if (name == "setMap1Record") return setRecord(storage, playerId, parameter, 1, nowMs);
-    if (name == "setMap2Record") return setRecord(storage, playerId, parameter, 2, nowMs);
+    if (name == "setMap1Record") return setRecord(records, playerId, parameter, 1, nowMs);
+    if (name == "setMap2Record") return setRecord(records, playerId, parameter, 2, nowMs);
     throw ApiError(404, "function_not_found", "there is no server function '" + name + "'");
 }
 

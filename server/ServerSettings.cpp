@@ -78,6 +78,7 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
                    "metrics",
                    "metricsListen",
                    "bugReports",
+                   "records",
                    "maxBodyBytes",
                    "maxUserDataKeys",
                    "maxUserDataKeysPerUpdate",
@@ -144,6 +145,30 @@ ServerSettings loadSettingsFile(const std::filesystem::path& file, ServerSetting
             throw ConfigError(bw + ": 'maxReplayBytes' must be at most 64 MiB");
         if (s.bugReports.retentionDays < 0 || s.bugReports.retentionDays > 36500)
             throw ConfigError(bw + ": 'retentionDays' must be 0 to 36500");
+    }
+    if (auto it = j.find("records"); it != j.end()) {
+        if (!it->is_object()) throw ConfigError(where + ": 'records' must be an object");
+        std::string rw = where + ": records";
+        refuseUnknown(*it,
+                      {"verifier", "acceptWithoutReplay", "maxReplayBytes", "maxReplayFrames",
+                       "workers", "maxQueued", "timeoutSeconds", "sweepSeconds"},
+                      rw);
+        RecordCheckSettings& r = s.records;
+        read(*it, "verifier", r.verifier, rw);
+        read(*it, "acceptWithoutReplay", r.acceptWithoutReplay, rw);
+        read(*it, "maxReplayBytes", r.maxReplayBytes, rw);
+        read(*it, "maxReplayFrames", r.maxReplayFrames, rw);
+        read(*it, "workers", r.workers, rw);
+        read(*it, "maxQueued", r.maxQueued, rw);
+        read(*it, "timeoutSeconds", r.timeoutSeconds, rw);
+        read(*it, "sweepSeconds", r.sweepSeconds, rw);
+        if (r.maxReplayBytes < 64 || r.maxReplayFrames < 60)
+            throw ConfigError(rw + ": replay limits must allow 64 bytes and 60 frames");
+        if (r.workers < 0 || r.workers > 256)
+            throw ConfigError(rw + ": 'workers' must be 0 to 256");
+        if (r.maxQueued < 1) throw ConfigError(rw + ": 'maxQueued' must be at least 1");
+        if (r.timeoutSeconds < 1 || r.sweepSeconds < 1)
+            throw ConfigError(rw + ": 'timeoutSeconds' and 'sweepSeconds' must be at least 1");
     }
     read(j, "maxBodyBytes", s.maxBodyBytes, where);
     read(j, "maxUserDataKeys", s.maxUserDataKeys, where);

@@ -32,6 +32,19 @@ struct BugReportSettings {
     std::size_t maxBodyBytes = 1024 * 1024;   // a post (room for a replay in base64)
 };
 
+// Run records carry the run's replay; a verifier plays it back out of the request path before
+// the record reaches the statistics. The limits bound what one record can cost the server.
+struct RecordCheckSettings {
+    std::string verifier;  // the lapida-verify program; empty: records wait, pending, for one
+    bool acceptWithoutReplay = false;         // true: a record with no replay is applied unchecked
+    std::size_t maxReplayBytes = 160 * 1024;  // the replay itself, before base64
+    std::size_t maxReplayFrames = 60 * 60 * 60;  // an hour at 60 frames a second
+    int workers = 0;                             // verifier processes at once; 0: min(cores, 2)
+    std::size_t maxQueued = 256;  // records held in memory for the workers; more wait in storage
+    int timeoutSeconds = 120;     // one check's wall-clock limit; the verifier is killed past it
+    int sweepSeconds = 30;        // how often storage is searched for records left pending
+};
+
 struct ServerSettings {
     std::string titleId = "LAPIDA";  // the audience every server auth code must carry
     bool devSignIn = false;          // POST /v1/dev/sign-in for the Google stand-in
@@ -55,6 +68,7 @@ struct ServerSettings {
     bool metrics = false;        // GET /metrics (Prometheus text format) on the main port
     std::string metricsListen;   // "HOST:PORT": serve /metrics there instead (lapida-server)
     BugReportSettings bugReports;
+    RecordCheckSettings records;
     std::size_t maxBodyBytes = 256 * 1024;
     std::size_t maxUserDataKeys = 64;  // keys a player may hold
     std::size_t maxUserDataKeysPerUpdate = 32;

@@ -145,6 +145,23 @@ END;
 ALTER TABLE bug_reports ADD COLUMN replay BLOB;
 ALTER TABLE bug_reports ADD COLUMN replay_note TEXT NOT NULL DEFAULT '';
 )sql",
+        // 5: run records waiting for their replay to be checked, and what the check decided.
+        R"sql(
+CREATE TABLE run_records (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  player_id TEXT NOT NULL REFERENCES players(id) ON DELETE CASCADE,
+  map INTEGER NOT NULL,
+  points INTEGER NOT NULL,
+  seconds INTEGER NOT NULL,
+  replay TEXT NOT NULL,
+  state TEXT NOT NULL,
+  reason TEXT NOT NULL DEFAULT '',
+  received_at INTEGER NOT NULL,
+  settled_at INTEGER
+);
+CREATE INDEX run_records_pending ON run_records(id) WHERE state = 'pending';
+CREATE INDEX run_records_player ON run_records(player_id);
+)sql",
     };
     return list;
 }
@@ -993,6 +1010,64 @@ std::size_t SqliteStorage::purgeBugReports(std::int64_t beforeMs, std::size_t ma
     deleted += static_cast<std::size_t>(sqlite3_changes(c->db));
     tx.commit();
     return deleted;
+}
+
+std::int64_t SqliteStorage::addRunRecord(const RunRecord& r) {
+    WriteLease c(*this);
+    Tx tx(*c, true);
+    Stmt(*c,
+         "INSERT INTO run_records (player_id, map, points, seconds, replay, state, received_at) "
+         "VALUES (?1, ?2, ?3, ?4, ?5, 'pending', ?6)")
+        .bind(1, r.playerId)
+        .bind(2, static_cast<std::int64_t>(r.map))
+        .bind(3, r.points)
+        .bind(4, r.seconds)
+        .bind(5, r.replay)
+        .bind(6, r.receivedAtMs)
+        .run();
+    std::int64_t id = sqlite3_last_insert_rowid(c->db);
+    tx.commit();
+    return id;
+}
+
+std::optional<RunRecord> SqliteStorage::findRunRecord(std::int64_t id) {
+    Lease c(*this);
+    Stmt st(*c,
+            "SELECT player_id, map, points, seconds, replay, state, reason, received_at FROM "
+            "run_records WHERE id = ?1");
+    st.bind(1, id);
+    if (!st.step()) return std::nullopt;
+    return RunRecord{id,        st.text(0), static_cast<int>(st.i64(1)),  st.i64(2),
+                     st.i64(3), st.text(4), parseRecordState(st.text(5)), st.text(6),
+                     st.i64(7)};
+}
+
+std::vector<std::int64_t> SqliteStorage::pendingRunRecords(std::int64_t afterId,
+                                                           std::size_t limit) {
+    Lease c(*this);
+    Stmt st(*c,
+            "SELECT id FROM run_records WHERE state = 'pending' AND id > ?1 ORDER BY id LIMIT ?2");
+    st.bind(1, afterId).bind(2, static_cast<std::int64_t>(limit));
+    std::vector<std::int64_t> out;
+    while (st.step()) out.push_back(st.i64(0));
+    return out;
+}
+
+bool SqliteStorage::settleRunRecord(std::int64_t id, RecordState state, const std::string& reason,
+                                    std::int64_t nowMs) {
+    WriteLease c(*this);
+    Tx tx(*c, true);
+    Stmt(*c,
+         "UPDATE run_records SET state = ?2, reason = ?3, settled_at = ?4 WHERE id = ?1 AND "
+         "state = 'pending'")
+        .bind(1, id)
+        .bind(2, std::string(recordStateName(state)))
+        .bind(3, reason)
+        .bind(4, nowMs)
+        .run();
+    bool changed = sqlite3_changes(c->db) > 0;
+    tx.commit();
+    return changed;
 }
 
 void SqliteStorage::seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) {

@@ -102,4 +102,22 @@ std::shared_ptr<Storage> openStorage(const std::string& url) {
     throw StorageError("unknown database URL (use sqlite:PATH or postgresql://...)");
 }
 
+const char* recordStateName(RecordState s) {
+    switch (s) {
+        case RecordState::Accepted:
+            return "accepted";
+        case RecordState::Refused:
+            return "refused";
+        case RecordState::Pending:
+            break;
+    }
+    return "pending";
+}
+
+RecordState parseRecordState(const std::string& name) {
+    if (name == "accepted") return RecordState::Accepted;
+    if (name == "refused") return RecordState::Refused;
+    return RecordState::Pending;
+}
+
 }  // namespace lapida::server

@@ -116,6 +116,25 @@ struct StoredBugReport {
     std::size_t replayBytes = 0;  // 0: no replay
 };
 
+/// A run record on its way to the statistics: stored pending with its replay, then accepted
+/// (applied) or refused by the verifier.
+enum class RecordState { Pending, Accepted, Refused };
+
+const char* recordStateName(RecordState s);  // "pending", "accepted", "refused"
+RecordState parseRecordState(const std::string& name);
+
+struct RunRecord {
+    std::int64_t id = 0;
+    std::string playerId;
+    int map = 0;  // 1 or 2
+    std::int64_t points = 0;
+    std::int64_t seconds = 0;
+    std::string replay;  // base64, as the game sent it
+    RecordState state = RecordState::Pending;
+    std::string reason;  // why it was refused
+    std::int64_t receivedAtMs = 0;
+};
+
 /// A player made in bulk (benchmarks and imports); statistics and user data optional.
 struct SeedPlayer {
     std::string id;
@@ -208,6 +227,17 @@ class Storage {
     /// Retention: deletes the reports received before `beforeMs`, then the oldest beyond
     /// `maxRows`. Answers how many were deleted.
     virtual std::size_t purgeBugReports(std::int64_t beforeMs, std::size_t maxRows) = 0;
+
+    /// Stores `r` as pending (its id and state are ignored); answers its id.
+    virtual std::int64_t addRunRecord(const RunRecord& r) = 0;
+    virtual std::optional<RunRecord> findRunRecord(std::int64_t id) = 0;
+    /// Ids of pending records above `afterId`, oldest first, at most `limit`.
+    virtual std::vector<std::int64_t> pendingRunRecords(std::int64_t afterId,
+                                                        std::size_t limit) = 0;
+    /// Moves a pending record to `state` (Accepted or Refused, with `reason`); false when it was
+    /// not pending any more (another check settled it first).
+    virtual bool settleRunRecord(std::int64_t id, RecordState state, const std::string& reason,
+                                 std::int64_t nowMs) = 0;
 
     /// Inserts players in one transaction (benchmarks, imports).
     virtual void seedPlayers(const std::vector<SeedPlayer>& players, std::int64_t nowMs) = 0;

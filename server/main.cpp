@@ -14,6 +14,7 @@
 
 #include "server/BackendServer.h"
 #include "server/MetricsServer.h"
+#include "server/RecordChecks.h"
 #include "server/Reports.h"
 #include "server/ServerSettings.h"
 #include "server/Storage.h"
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
                 (std::filesystem::path(config).parent_path() / "auth-code.key").string();
         resolveAuthCodeKey(options.settings, defaultKeyFile);
         options.contentDir = content;
+        std::string& verifier = options.settings.records.verifier;
+        if (verifier == "none")
+            verifier.clear();  // this instance leaves the checks to others
+        else if (verifier.empty())
+            verifier = verifierBesideProgram();
         if (!web.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(web) / "index.html")) {
                 std::cerr << "lapida-server: --web " << web << " holds no index.html (run make web first)\n";

@@ -2,16 +2,18 @@
 
 #include <string>
 
-#include "platform/engine/Engine.h"
-#include "platform/log/Log.h"
-#include "platform/ui/LayoutSize.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 #include "core/RunStats.h"
 #include "core/Utilities.h"
 #include "pickups/GraficoPartida.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/net/Base64.h"
+#include "platform/ui/LayoutSize.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "profile/DatosJugador.h"
 #include "profile/RecordsPendientes.h"
+#include "replay/RunRecorder.h"
 
 namespace lapida {
 
@@ -86,6 +88,19 @@ void puntuacionEscena::mostrar() {
     if (Text* t = countText.get()) t->setText(std::to_string(puntos));
 }
 
+std::string puntuacionEscena::replayDeLaPartida() const {
+    // The recorder ended the run as its scene unloaded, just before this one loaded; its replay
+    // goes with the record when it tells this run's points.
+    const std::string bytes = RunRecorder::lastRecordedRun();
+    if (bytes.empty()) return {};
+    std::string error;
+    auto r = Replay::decode(bytes, error);
+    if (!r || static_cast<int>(r->points) != puntos || !mapa ||
+        r->scene != (*mapa == Mapa::map1 ? "Mapa1" : "Mapa2"))
+        return {};
+    return net::base64Encode(bytes);
+}
+
 void puntuacionEscena::onSceneLoaded(const SceneInfo& scene) {
     if (scene.name != "GameOver" || gameEnded) return;
     gameEnded = true;
@@ -98,7 +113,8 @@ void puntuacionEscena::onSceneLoaded(const SceneInfo& scene) {
         const int record = *mapa == Mapa::map1 ? dj->map1_Puntuation : dj->map2_Puntuation;
         if (puntos > record) {
             nuevoRecord = true;
-            RecordsPendientes::shared().enviar(*mapa, {puntos, s}, [] { Log::error("Error subiendo puntos"); });
+            RecordsPendientes::shared().enviar(*mapa, {puntos, s, replayDeLaPartida()},
+                                               [] { Log::error("Error subiendo puntos"); });
         }
     }
     startRoutine(LoadPuntuation(s));

@@ -49,8 +49,10 @@ public:
     Routine LoadPuntuation(int time);
 
 private:
-    void mostrar();
-    void muestrear();
+  /// The replay of the run that just ended, base64, when the recorder holds it.
+  std::string replayDeLaPartida() const;
+  void mostrar();
+  void muestrear();
 };
 
 }  // namespace lapida

@@ -25,6 +25,7 @@ nlohmann::json argumento(Mapa m, RecordsPendientes::Record r) {
     nlohmann::ordered_json j;
     j[campoPuntos(m)] = r.puntos;
     j[campoTiempo(m)] = r.tiempo;
+    if (!r.replay.empty()) j["replay"] = r.replay;
     return nlohmann::json::parse(j.dump());  // member order as the function lists them
 }
 
@@ -77,7 +78,10 @@ std::optional<RecordsPendientes::Record> RecordsPendientes::pendiente(Mapa m) co
     auto p = it->find(campoPuntos(m)), t = it->find(campoTiempo(m));
     if (p == it->end() || t == it->end() || !p->is_number_integer() || !t->is_number_integer())
         return std::nullopt;
-    return Record{p->get<int>(), t->get<int>()};
+    auto replay = it->find("replay");
+    return Record{
+        p->get<int>(), t->get<int>(),
+        replay != it->end() && replay->is_string() ? replay->get<std::string>() : std::string()};
 }
 
 void RecordsPendientes::guardar(Mapa m, Record r) {

@@ -4,8 +4,9 @@
 // stays there until the backend has taken it: a failed call, a crash or a quit loses nothing.
 // Pending records are sent again with capped, jittered backoff once a session exists.
 //
-// The store holds, per map, the very argument object of the cloud function:
-//   "records": { "map1": {"map1_Puntuation": 120, "map1_Time": 75}, "map2": {...} }
+// The store holds, per map, the very argument object of the cloud function, with the run's
+// replay (base64) that the backend checks the record by:
+//   "records": { "map1": {"map1_Puntuation": 120, "map1_Time": 75, "replay": "TFBSUA..."}, ...}
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ public:
     struct Record {
         int puntos = 0;
         int tiempo = 0;  // whole seconds
+        std::string replay;  // the run's replay, base64; empty when there is none
     };
 
     /// The game's queue, over DeviceStore::shared() and the online services' backend.

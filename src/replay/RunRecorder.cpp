@@ -140,7 +140,8 @@ void RunRecorder::endRun() {
     current_.finalHash = hash;
     current_.seconds = seconds;
     current_.points = puntuacionEscena::pE ? puntuacionEscena::pE->puntos : 0;
-    const std::string encoded = current_.encode();
+    lastEncoded_ = current_.encode();
+    const std::string& encoded = lastEncoded_;
     deliver(encoded);  // a report of an error in the run's last frame gets the whole run
     if (!file_.empty()) {
         std::string why;
@@ -149,6 +150,10 @@ void RunRecorder::endRun() {
         file_.clear();  // the first run only
     }
     keep(encoded, current_.scene);
+}
+
+std::string RunRecorder::lastRecordedRun() {
+    return current && current->mode_ == Mode::Record ? current->lastEncoded_ : std::string();
 }
 
 void RunRecorder::keep(const std::string& encoded, const std::string& scene) {

@@ -50,6 +50,11 @@ class RunRecorder : public EngineSystem, public RunReplaySource {
     /// The dt the next frame must run with in a replay (the recorded one), else `fallback`.
     float nextDt(float fallback) const;
 
+    /// Recording: the encoded replay of the last run that ended (empty before one did), and of
+    /// the one that ended last in any recorder (the end of a run sends it with its record).
+    const std::string& lastReplay() const { return lastEncoded_; }
+    static std::string lastRecordedRun();
+
     /// What a tuning table hashes to (a replay notes which table its run saw).
     static std::uint64_t tuningHash();
 
@@ -78,6 +83,7 @@ class RunRecorder : public EngineSystem, public RunReplaySource {
     std::optional<std::uint64_t> firstHash_;
     long long firstFrames_ = 0;
     double firstSeconds_ = 0;
+    std::string lastEncoded_;
     std::vector<std::string> clicks_;  // pressed since the last frame was taken
     bool adClosed_ = false;
     std::optional<Vec2> setMove_, setAim_;

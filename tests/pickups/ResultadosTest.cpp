@@ -1,22 +1,25 @@
 // The end of a run: the record submitted when beaten, the coins paid, the results filled in, the
 // keeper retired, and the records that could not be sent kept until they are.
-#include <filesystem>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "content/GameOverScene.h"
 #include "core/Utilities.h"
 #include "pickups/GraficoPartida.h"
 #include "pickups/puntuacionEscena.h"
+#include "platform/engine/MainThread.h"
+#include "platform/net/Base64.h"
+#include "platform/services/BackendClient.h"
 #include "platform/settings/DeviceStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "profile/RecordsPendientes.h"
+#include "replay/RunRecorder.h"
 #include "run/ReiniciarNivel.h"
-#include "platform/engine/MainThread.h"
-#include "platform/services/BackendClient.h"
 #include "support/FakeBackend.h"
-#include "tests/server/TestServer.h"
 #include "support/GameFixture.h"
+#include "tests/server/TestServer.h"
 
 namespace lapida {
 namespace {
@@ -231,6 +234,31 @@ TEST_F(ResultadosTest, AFailedRecordStaysOnTheDeviceAndTheBestOneIsSentAgain) {
     EXPECT_EQ(RecordsPendientes::shared().enviados(), 1);
     seconds(10);
     EXPECT_TRUE(backend.calls.empty());
+}
+
+TEST_F(ResultadosTest, ARecordCarriesItsRunsReplayAlsoAfterARelaunch) {
+    RunRecorder recorder(engine, fs::path{}, fs::path{});
+    engine.addSystem(&recorder);
+    dj->firstGame = false;
+    online = false;
+    run("Mapa1", 64, 30.5f);
+    ASSERT_FALSE(recorder.lastReplay().empty());
+    std::string error;
+    auto replay = Replay::decode(recorder.lastReplay(), error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->points, 64);
+
+    DeviceStore again(dir_ / "device.json");  // the record waits on the device with its replay
+    RecordsPendientes::shared().reiniciar(again);
+    online = true;
+    seconds(1);
+    ASSERT_EQ(backend.calls.size(), 1u);
+    EXPECT_EQ(backend.calls[0].parameter,
+              (nlohmann::json{{"map1_Puntuation", 64},
+                              {"map1_Time", 30},
+                              {"replay", net::base64Encode(recorder.lastReplay())}}));
+    backend.answer(true);
+    engine.removeSystem(&recorder);
 }
 
 TEST_F(ResultadosTest, ARecordTheBackendRefusesIsDropped) {

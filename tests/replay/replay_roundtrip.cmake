@@ -2,7 +2,8 @@
 # same run (points, kills, frames, seconds, pauses, power-ups taken, state hash). The profile owns
 # every upgrade, so power-ups drop, and the bot takes a break early in a run: the recording holds
 # both, and the run must show them or the round trip would not cover them. Run by CTest with
-# -DLAPIDA=<game> -DWORK=<dir> -DSCENE=<map> -DSECONDS=<s> -DPROFILE=<profile fields JSON>.
+# -DLAPIDA=<game> -DWORK=<dir> -DSCENE=<map> -DSECONDS=<s> -DPROFILE=<profile fields JSON>
+# [-DVERIFY=<lapida-verify>].
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 execute_process(COMMAND "${LAPIDA}" --headless --scene ${SCENE} --bot --seconds ${SECONDS} --seed 5
@@ -37,6 +38,18 @@ foreach(i RANGE ${last})
 endforeach()
 if(taken EQUAL 0)
   message(FATAL_ERROR "the recorded run took no power-up: ${recorded}")
+endif()
+# The backend's verifier, fed the replay on its standard input, plays the same run.
+if(VERIFY)
+  execute_process(COMMAND "${VERIFY}" INPUT_FILE "${WORK}/run.replay"
+                  OUTPUT_VARIABLE verified RESULT_VARIABLE rc3)
+  string(JSON vhash ERROR_VARIABLE e3 GET "${verified}" stateHash)
+  string(JSON rhash GET "${recorded}" stateHash)
+  string(JSON vpoints ERROR_VARIABLE e4 GET "${verified}" points)
+  string(JSON rpoints GET "${recorded}" points)
+  if(NOT rc3 EQUAL 0 OR e3 OR e4 OR NOT vhash STREQUAL rhash OR NOT vpoints EQUAL rpoints)
+    message(FATAL_ERROR "the verifier parted from the run (${rc3}): ${verified}\nrecorded: ${recorded}")
+  endif()
 endif()
 string(JSON hash GET "${recorded}" stateHash)
 message(STATUS "${SCENE}: the replay ends on ${hash}, as recorded (${pauses} pauses, ${taken} power-ups)")

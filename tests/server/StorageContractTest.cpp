@@ -41,14 +41,14 @@ TEST_P(StorageTest, MigratesOnceAndKeepsDataAcrossReopen) {
     {
         auto sp = open();
         Storage& s = *sp;
-        EXPECT_EQ(s.schemaVersion(), 4);
+        EXPECT_EQ(s.schemaVersion(), 5);
         auto claim = s.claimDevice("dev", "hash", "P1", true, 5);
         EXPECT_TRUE(claim.created);
         EXPECT_EQ(s.updateUserData("P1", {{"Monedas", "10"}}, 64, 5), UpdateOutcome::Updated);
     }
     auto againPtr = open();
     Storage& again = *againPtr;
-    EXPECT_EQ(again.schemaVersion(), 4);
+    EXPECT_EQ(again.schemaVersion(), 5);
     EXPECT_EQ(again.getUserData("P1").at("Monedas"), "10");
     auto claim = again.claimDevice("dev", "other", "P2", true, 6);
     EXPECT_FALSE(claim.created);
@@ -229,6 +229,39 @@ TEST_P(StorageTest, RecordsKeepTheBetterPointsWithTheirTime) {
     EXPECT_EQ(stats[0].name, "Map1_Puntuation");
     EXPECT_EQ(stats[0].value, 50);
     EXPECT_EQ(stats[1].value, 30);
+}
+
+TEST_P(StorageTest, RunRecordsWaitPendingAndAreSettledOnce) {
+    std::int64_t first = 0, second = 0;
+    {
+        auto s = open();
+        s->claimDevice("d", "h", "P1", true, 1);
+        RunRecord r{0, "P1", 1, 120, 75, "TFBSUA==", RecordState::Accepted, "ignored", 500};
+        first = s->addRunRecord(r);
+        r.map = 2;
+        second = s->addRunRecord(r);
+        EXPECT_LT(first, second);
+    }
+    auto s = open();  // pending records outlive a restart
+    EXPECT_EQ(s->pendingRunRecords(0, 10), (std::vector<std::int64_t>{first, second}));
+    EXPECT_EQ(s->pendingRunRecords(first, 10), (std::vector<std::int64_t>{second}));
+    EXPECT_EQ(s->pendingRunRecords(0, 1), (std::vector<std::int64_t>{first}));
+    auto got = s->findRunRecord(first);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->state, RecordState::Pending) << "stored pending whatever it said";
+    EXPECT_EQ(got->playerId, "P1");
+    EXPECT_EQ(got->map, 1);
+    EXPECT_EQ(got->points, 120);
+    EXPECT_EQ(got->seconds, 75);
+    EXPECT_EQ(got->replay, "TFBSUA==");
+    EXPECT_EQ(got->receivedAtMs, 500);
+
+    EXPECT_TRUE(s->settleRunRecord(first, RecordState::Refused, "claimed more", 600));
+    EXPECT_FALSE(s->settleRunRecord(first, RecordState::Accepted, "", 700)) << "settled once";
+    EXPECT_EQ(s->findRunRecord(first)->state, RecordState::Refused);
+    EXPECT_EQ(s->findRunRecord(first)->reason, "claimed more");
+    EXPECT_EQ(s->pendingRunRecords(0, 10), (std::vector<std::int64_t>{second}));
+    EXPECT_FALSE(s->findRunRecord(second + 100));
 }
 
 TEST_P(StorageTest, BugReportsAreListedByDateAndVersionAndKeptWithinTheirLimits) {

@@ -66,6 +66,9 @@ class TestServer {
         o.settings.threads = 4;
         o.settings.keepAliveSeconds = 0;  // the game's client keeps connections; stop at once
         o.settings.authCodeKey = randomBytes(32);
+        // The calls around records (arguments, better runs, boards) are tested with bare
+        // records; the record checks' own tests turn this off.
+        o.settings.records.acceptWithoutReplay = true;
         if (tweak) tweak(o.settings);
         settings_ = o.settings;
         o.contentDir = dir_.path() / "content";
