@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <exception>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -62,9 +63,10 @@ struct ContactPair {
 // A touching fixture pair as found in a step (several may make one collider pair).
 struct Found {
     std::uint64_t key;
-    Collider2D* x;
+    Collider2D* x;  // the lower id
     Collider2D* y;
     b2Contact* contact;  // a solid pair's Box2D contact; null for a trigger overlap
+    bool xIsFixtureB;    // solid: the contact's fixture A belongs to y, so its normal is turned
 };
 
 // A stable sort that keeps its buffer: std::stable_sort would take one from the heap each call.
@@ -267,8 +269,10 @@ struct PhysicsWorld2D::Impl {
     void updateMass(BodyRecord* rec);
     void applyBodyParams(Rigidbody2D* rb);
     void purgePairs(Collider2D* c);
+    // Ordered once, when the pair is found, so a step's merge reads no collider.
     static Found makeFound(Collider2D* x, Collider2D* y, b2Contact* contact) {
-        return {pairKey(x->id_, y->id_), x, y, contact};
+        if (x->id_ < y->id_) return {pairKey(x->id_, y->id_), x, y, contact, false};
+        return {pairKey(x->id_, y->id_), y, x, contact, true};
     }
     void forgetPairs(Collider2D* c) {
         for (ContactPair& p : touching)
@@ -788,13 +792,25 @@ void PhysicsWorld2D::Impl::syncOut() {
             // Written here, so the next sync in need not read it back, unless code moved the
             // object in between.
             const bool known = physics_detail::transformUnchanged(*rec, *obj);
-            if (moved) {
-                t.setPosition(Vec2{bp.x, bp.y});
-                rec->tfPos = t.position().xy();
-            }
-            if (turned) {
-                t.setRotation(ba * kRad2Deg);
-                rec->tfRot = t.rotation();
+            if (!obj->parent()) {
+                // A root's world pose is its local one: written and known without reading back.
+                if (moved) {
+                    t.setLocalPosition(Vec3{bp.x, bp.y, t.localPosition().z});
+                    rec->tfPos = fromB2(bp);
+                }
+                if (turned) {
+                    t.setLocalRotation(ba * kRad2Deg);
+                    rec->tfRot = t.localRotation();
+                }
+            } else {
+                if (moved) {
+                    t.setPosition(Vec2{bp.x, bp.y});
+                    rec->tfPos = t.position().xy();
+                }
+                if (turned) {
+                    t.setRotation(ba * kRad2Deg);
+                    rec->tfRot = t.rotation();
+                }
             }
             if (known) physics_detail::noteTransform(*rec, *obj);
         }
@@ -808,14 +824,19 @@ void PhysicsWorld2D::Impl::mergeTouches() {
     auto byKey = [this](std::uint32_t x, std::uint32_t y) {
         return touches[x].found.key < touches[y].found.key;
     };
-    std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
-    std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
-    stableSortKept(begunTouches, sortScratch, byKey);
-    mergeScratch.resize(touchOrder.size() + begunTouches.size());
-    std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(),
-               mergeScratch.begin(), byKey);
-    touchOrder.swap(mergeScratch);
-    begunTouches.clear();
+    // Only a slot that ended can have gone dead, and only new ones need merging in.
+    if (!endedTouches.empty()) {
+        std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
+        std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
+    }
+    if (!begunTouches.empty()) {
+        stableSortKept(begunTouches, sortScratch, byKey);
+        mergeScratch.resize(touchOrder.size() + begunTouches.size());
+        std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(),
+                   mergeScratch.begin(), byKey);
+        touchOrder.swap(mergeScratch);
+        begunTouches.clear();
+    }
     freeTouches.insert(freeTouches.end(), endedTouches.begin(), endedTouches.end());
     endedTouches.clear();
 }
@@ -827,58 +848,64 @@ void PhysicsWorld2D::Impl::collectContacts() {
     triggerOverlaps();
     sortByKey(found, foundScratch, nextColliderId);
     // Solid pairs and trigger overlaps, both in key order, read as one list.
+    const Touch* slots = touches.data();
+    const std::uint32_t* order = touchOrder.data();
+    const Found* overlaps = found.data();
+    const std::size_t nSolid = touchOrder.size(), nOverlaps = found.size();
     std::size_t a = 0, b = 0;
     auto peek = [&]() -> const Found* {
-        const Found* fa = a < touchOrder.size() ? &touches[touchOrder[a]].found : nullptr;
-        const Found* fb = b < found.size() ? &found[b] : nullptr;
+        const Found* fa = a < nSolid ? &slots[order[a]].found : nullptr;
+        const Found* fb = b < nOverlaps ? &overlaps[b] : nullptr;
         return fa && (!fb || fa->key <= fb->key) ? fa : fb;
-    };
-    auto pop = [&](const Found* f) {
-        if (f->contact) {
-            ++a;
-        } else {
-            ++b;
-        }
     };
 
     // The pairs of this step, compared with the previous step's in key order.
     previous.swap(touching);
     touching.clear();
     events.clear();
+    const ContactPair* prev = previous.data();
+    const std::size_t nPrev = previous.size();
     std::size_t i = 0;
     auto nextOld = [&] {
-        while (i < previous.size() && previous[i].dead) ++i;
+        while (i < nPrev && prev[i].dead) ++i;
     };
     nextOld();
-    for (const Found* next = peek(); i < previous.size() || next; next = peek()) {
-        if (!next || (i < previous.size() && previous[i].key < next->key)) {
+    for (const Found* next = peek(); i < nPrev || next; next = peek()) {
+        if (!next || (i < nPrev && prev[i].key < next->key)) {
             events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
             ++i;
             nextOld();
             continue;
         }
         const Found& f = *next;
-        ContactPair p;
-        p.key = f.key;
-        p.a = f.x->id_ < f.y->id_ ? f.x : f.y;
-        p.b = f.x->id_ < f.y->id_ ? f.y : f.x;
-        p.trigger = f.contact == nullptr;
-        if (!p.trigger) {
-            b2Vec2 nAB;  // from the contact's fixture A to B
-            physics_detail::contactFrame(*f.contact, nAB, p.point);
-            p.normal = colliderOf(f.contact->GetFixtureA()) == p.a ? fromB2(nAB) : -fromB2(nAB);
-        }
-        const bool known = i < previous.size() && previous[i].key == f.key;
+        const bool known = i < nPrev && prev[i].key == f.key;
+        const bool entered = known && prev[i].entered;
         if (known) {
-            p.entered = previous[i].entered;
             ++i;
             nextOld();
         }
+        ContactPair p;
+        p.key = f.key;
+        p.a = f.x;
+        p.b = f.y;
+        p.trigger = f.contact == nullptr;
+        p.entered = entered;
+        if (!p.trigger) {
+            b2Vec2 nAB;  // from the contact's fixture A to B
+            physics_detail::contactFrame(*f.contact, nAB, p.point);
+            p.normal = f.xIsFixtureB ? -fromB2(nAB) : fromB2(nAB);
+        }
         events.push_back(
-            {p.entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
+            {entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
         touching.push_back(p);
         // This and the other fixture pairs of the same two colliders.
-        for (const Found* same = next; same && same->key == p.key; same = peek()) pop(same);
+        for (const Found* same = next; same && same->key == p.key; same = peek()) {
+            if (same->contact) {
+                ++a;
+            } else {
+                ++b;
+            }
+        }
     }
 }
 
@@ -1130,12 +1157,9 @@ constexpr const char* hookName() {
 }
 
 // The physics components themselves hear nothing (their hooks are final and empty): the body
-// and the colliders on it are passed over without calling them.
-bool physicsOf(const Component* c, const Collider2D* self, const BodyRecord* rec) {
-    if (c == self) return true;
-    if (!rec) return false;
-    if (c == rec->rigidbody) return true;
-    for (const Collider2D* k : rec->colliders)
+// (checked by the caller) and the colliders on it are passed over without calling them.
+bool colliderOf(const Component* c, const BodyRecord& rec) {
+    for (const Collider2D* k : rec.colliders)
         if (c == k) return true;
     return false;
 }
@@ -1147,15 +1171,28 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
                                                       Collider2D* other, const BodyRecord* rec,
                                                       const Collision2D& col) {
     if (!obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) return;
-    Engine& engine = obj->engine();
-    // Read afresh each time round: a hook may add components.
-    for (std::size_t i = 0; i < obj->components().size(); ++i) {
-        Component* comp = obj->components()[i].get();
-        if (physicsOf(comp, self, rec) || !comp->alive()) continue;
-        engine.safeHook(comp, hookName<K, Trigger>(),
-                        [&] { callHook<K, Trigger>(comp, *other, col); });
+    // Read again after each hook, which may add components or change the body.
+    const auto& comps = obj->components();
+    const std::unique_ptr<Component>* list = comps.data();
+    std::size_t n = comps.size();
+    const Rigidbody2D* rb = rec ? rec->rigidbody : nullptr;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* comp = list[i].get();
+        if (comp == self || comp == rb || !comp->alive()) continue;
+        if (rec && colliderOf(comp, *rec)) continue;
+        // Engine::safeHook's guard, written in place so the common path makes no extra call.
+        try {
+            callHook<K, Trigger>(comp, *other, col);
+        } catch (const std::exception& e) {
+            logHookException(comp, hookName<K, Trigger>(), e.what());
+        } catch (...) {
+            logHookException(comp, hookName<K, Trigger>(), "unknown exception");
+        }
         // A hook that put its own object away ends the telling to it.
         if (!obj->activeInHierarchy() || !other->alive()) break;
+        list = comps.data();
+        n = comps.size();
+        rb = rec ? rec->rigidbody : nullptr;
     }
 }
 }  // namespace

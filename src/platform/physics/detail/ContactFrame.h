@@ -25,17 +25,32 @@ inline void contactFrame(const b2Contact& c, b2Vec2& normal, Vec2& point) {
     b2Vec2 points[b2_maxManifoldPoints];
     switch (m.type) {
         case b2Manifold::e_circles: {
-            normal.Set(1.0f, 0.0f);
-            const b2Vec2 pA = b2Mul(xfA, m.localPoint);
-            const b2Vec2 pB = b2Mul(xfB, m.points[0].localPoint);
-            if (b2DistanceSquared(pA, pB) > b2_epsilon * b2_epsilon) {
-                normal = pB - pA;
-                normal.Normalize();
+            // The most common pair by far (two circles), in plain floats: b2Mul(xfA, localPoint),
+            // b2Mul(xfB, point), the normal between them and the middle of the two surfaces.
+            const b2Vec2 la = m.localPoint, lb = m.points[0].localPoint;
+            const float ax = (xfA.q.c * la.x - xfA.q.s * la.y) + xfA.p.x;
+            const float ay = (xfA.q.s * la.x + xfA.q.c * la.y) + xfA.p.y;
+            const float bx = (xfB.q.c * lb.x - xfB.q.s * lb.y) + xfB.p.x;
+            const float by = (xfB.q.s * lb.x + xfB.q.c * lb.y) + xfB.p.y;
+            float nx = 1.0f, ny = 0.0f;
+            const float dx = ax - bx, dy = ay - by;
+            if (dx * dx + dy * dy > b2_epsilon * b2_epsilon) {
+                nx = bx - ax;
+                ny = by - ay;
+                const float length = b2Sqrt(nx * nx + ny * ny);
+                if (length >= b2_epsilon) {
+                    const float inv = 1.0f / length;
+                    nx *= inv;
+                    ny *= inv;
+                }
             }
-            const b2Vec2 cA = pA + rA * normal;
-            const b2Vec2 cB = pB - rB * normal;
-            points[0] = 0.5f * (cA + cB);
-            break;
+            normal.Set(nx, ny);
+            const float cax = ax + rA * nx, cay = ay + rA * ny;
+            const float cbx = bx - rB * nx, cby = by - rB * ny;
+            // One point: the mean below is the point itself, with the same rounding.
+            point = Vec2{0.5f * (cax + cbx), 0.5f * (cay + cby)};
+            point = (Vec2{} + point) / 1.0f;
+            return;
         }
         case b2Manifold::e_faceA: {
             normal = b2Mul(xfA.q, m.localNormal);
