@@ -650,11 +650,9 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
         downhill_.resize(cells);
     }
     if (region_ < 0) return;
-    // Only this region's nodes are written, and only they are ever read back.
-    constexpr double kUnset = std::numeric_limits<double>::infinity();
-    const std::int32_t* regions = graph.regions();
-    for (std::size_t i = 0; i < cells; ++i)
-        if (regions[i] == region_) dist_[i] = kUnset;
+    // Every node unset (one fill, vectorised); only this region's nodes are then reached.
+    std::fill(dist_.begin(), dist_.begin() + static_cast<std::ptrdiff_t>(cells),
+              std::numeric_limits<double>::infinity());
 
     // Dijkstra with buckets one unit wide. Every move costs at least 1, so nothing taken from
     // bucket k can improve another node of bucket k: the order inside a bucket does not matter
@@ -682,24 +680,25 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     const std::int32_t t = graph.index(goal);
     dist[t] = 0;
     bucketData[0][fill[0]++] = t;
-    std::size_t pending = 1;
-    for (long long k = 0; pending > 0; ++k) {
-        const int b = static_cast<int>(k % 3);
+    std::uint64_t work = 0;
+    for (long long k = 0;; ++k) {
+        const int b = static_cast<int>(k % 3), r1 = (b + 1) % 3, r2 = (b + 2) % 3;
+        // This bucket holds [k, k + 1); a diagonal from it lands in k + 2 from kd + 2 on (the
+        // very sum the node keeps, so it is queued where its value puts it).
+        const double kd = static_cast<double>(k), kd1 = kd + 1, kd2 = kd + 2;
         const std::int32_t* bucket = bucketData[b];
         for (std::size_t i = 0; i < fill[b]; ++i) {
             const std::int32_t n = bucket[i];
             const double dn = dist[n];
-            if (static_cast<long long>(dn) != k) continue;  // improved since; queued again later
-            ++work_;
+            if (!(dn >= kd && dn < kd1)) continue;  // improved since; queued again later
+            ++work;
             // Straight moves all land in bucket k + 1, diagonal ones all in the same bucket too
             // (k + 1 or k + 2), so each group appends with a counter kept in a register.
             // Branch-free: which neighbours improve is close to random.
             const unsigned allowed = moves[n];
-            const int bs = static_cast<int>((k + 1) % 3);
-            const int bd = static_cast<int>(static_cast<long long>(dn + kSqrt2) % 3);
-            std::size_t f = fill[bs];
-            const std::size_t before = f;
-            std::int32_t* out = bucketData[bs];
+            const int bd = dn + kSqrt2 >= kd2 ? r2 : r1;
+            std::size_t f = fill[r1];
+            std::int32_t* out = bucketData[r1];
             unsigned downhill = 0;
             for (unsigned m = allowed & 0x0fu; m; m &= m - 1) {
                 const int mk = std::countr_zero(m);
@@ -712,10 +711,8 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
                 out[f] = to;
                 f += better;
             }
-            pending += f - before;
-            fill[bs] = f;
+            fill[r1] = f;
             f = fill[bd];
-            const std::size_t before2 = f;
             out = bucketData[bd];
             for (unsigned m = allowed & 0xf0u; m; m &= m - 1) {
                 const int mk = std::countr_zero(m);
@@ -728,13 +725,13 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
                 out[f] = to;
                 f += better;
             }
-            pending += f - before2;
             fill[bd] = f;
             down[n] = static_cast<std::uint8_t>(downhill);
         }
-        pending -= fill[b];
         fill[b] = 0;
+        if (fill[r1] == 0 && fill[r2] == 0) break;  // nothing left open
     }
+    work_ = work;
 }
 
 double GoalField::distance(const GridGraph& graph, NodeCoord n) const {
