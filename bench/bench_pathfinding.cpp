@@ -317,6 +317,79 @@ void sharedGoal(benchmark::State& state, const BenchMap* map) {
     state.counters["baselineUsPerRound"] = rounds > 0 ? baseTime * 1e6 / rounds : 0;
 }
 
+// A horde around a character that walks: 300 agents within 8 m (32 nodes) of the goal, the goal
+// stepping to a neighbouring node each round. Every distance changes when the goal moves (and
+// the tie-breaks follow the exact sums, in order), so nothing of the old field is kept; the field
+// is grown only out to the agents that ask. Against rebuilding it whole each round, on the same
+// rounds; the corners must agree exactly. speedup = rebuild time / new time.
+void sharedGoalMoves(benchmark::State& state, const BenchMap* map) {
+    const PairWorkload& pw = pairWorkload(map);
+    const GridGraph& g = pw.w.graph;
+    constexpr int kAgents = 300, kRounds = 32, kReach = 32;
+    NodeCoord goal = g.nodeAt(pw.w.to[0]);
+    const int region = g.region(goal);
+    std::vector<NodeCoord> near, agents, goals;
+    for (int y = goal.y - kReach; y <= goal.y + kReach; ++y)
+        for (int x = goal.x - kReach; x <= goal.x + kReach; ++x)
+            if (g.region({x, y}) == region) near.push_back({x, y});
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<std::size_t> pick(0, near.size() - 1);
+    for (int i = 0; i < kAgents; ++i) agents.push_back(near[pick(rng)]);
+    for (int r = 0; r < kRounds; ++r) {
+        goals.push_back(goal);
+        std::uniform_int_distribution<int> step(-1, 1);
+        for (;;) {
+            const NodeCoord n{goal.x + step(rng), goal.y + step(rng)};
+            if (!(n == goal) && g.region(n) == region) {
+                goal = n;
+                break;
+            }
+        }
+    }
+    GoalField field, whole;
+    std::vector<NodeCoord> corners, wholeCorners;
+    corners.reserve(256);
+    wholeCorners.reserve(256);
+    using Clock = std::chrono::steady_clock;
+    double newTime = 0, baseTime = 0, settled = 0, all = 0;
+    bool same = true;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        double sum = 0;
+        for (const NodeCoord goalNode : goals) {
+            field.build(g, goalNode);
+            for (const NodeCoord s : agents) sum += field.trace(g, s, corners);
+            settled += static_cast<double>(field.lastWork());
+        }
+        const auto m = Clock::now();
+        for (const NodeCoord goalNode : goals) {
+            whole.build(g, goalNode);
+            whole.finish(g);
+            for (const NodeCoord s : agents) sum -= whole.trace(g, s, wholeCorners);
+            all += static_cast<double>(whole.lastWork());
+        }
+        const auto e = Clock::now();
+        benchmark::DoNotOptimize(sum);
+        const double dn = std::chrono::duration<double>(m - a).count();
+        newTime += dn;
+        baseTime += std::chrono::duration<double>(e - m).count();
+        state.SetIterationTime(dn);
+        if (same) {
+            for (const NodeCoord s : agents) {
+                field.trace(g, s, corners);
+                whole.trace(g, s, wholeCorners);
+                same = same && corners == wholeCorners;
+            }
+            if (!same) state.SkipWithError("the grown and the whole field trace different corners");
+        }
+    }
+    state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
+    const double rounds = static_cast<double>(state.iterations()) * kRounds;
+    state.counters["newUsPerRound"] = rounds > 0 ? newTime * 1e6 / rounds : 0;
+    state.counters["rebuildUsPerRound"] = rounds > 0 ? baseTime * 1e6 / rounds : 0;
+    state.counters["settledShare"] = all > 0 ? settled / all : 0;
+}
+
 void rawAstar(benchmark::State& state, const BenchMap* map) {
     const Workload w = makeWorkload(*map, 1, true);
     PathSearch search;
@@ -337,6 +410,7 @@ void fieldBuild(benchmark::State& state, const BenchMap* map) {
     std::size_t i = 0;
     for (auto _ : state) {
         field.build(w.graph, w.graph.nodeAt(w.to[i]));
+        field.finish(w.graph);
         benchmark::ClobberMemory();
         if (++i == w.to.size()) i = 0;
     }
@@ -380,6 +454,9 @@ void registerAll() {
         benchmark::RegisterBenchmark(("Raw/JumpPoint/" + n).c_str(), rawJumpPoint, &m);
         benchmark::RegisterBenchmark(("SinglePair/" + n).c_str(), singlePair, &m)->UseManualTime();
         benchmark::RegisterBenchmark(("SharedGoal/" + n + "/agents300").c_str(), sharedGoal, &m)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark(("SharedGoal/" + n + "/goalMovesOneCell/horde300near").c_str(),
+                                     sharedGoalMoves, &m)
             ->UseManualTime();
         benchmark::RegisterBenchmark(("Raw/Astar/" + n).c_str(), rawAstar, &m);
         benchmark::RegisterBenchmark(("Raw/GoalFieldBuild/" + n).c_str(), fieldBuild, &m);

@@ -644,6 +644,7 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     goal_ = goal;
     region_ = graph.region(goal);
     work_ = 0;
+    open_ = false;
     const std::size_t cells = static_cast<std::size_t>(graph.cellCount());
     if (dist_.size() < cells) {
         dist_.resize(cells);
@@ -653,94 +654,113 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     // Every node unset (one fill, vectorised); only this region's nodes are then reached.
     std::fill(dist_.begin(), dist_.begin() + static_cast<std::ptrdiff_t>(cells),
               std::numeric_limits<double>::infinity());
-
-    // Dijkstra with buckets one unit wide. Every move costs at least 1, so nothing taken from
-    // bucket k can improve another node of bucket k: the order inside a bucket does not matter
-    // and each bucket is final when reached. Moves cost at most sqrt(2) < 2, so three buckets in
-    // a ring hold everything still open.
-    //
-    // A node taken from bucket k also notes its downhill moves: the neighbours whose distance
-    // plus the move's cost is its own, computed exactly as a trace weighing its neighbours would.
-    // Such a neighbour is at least one unit nearer the goal, so in an earlier bucket and final;
-    // it relaxed this node with that very sum, so the sum is never below this node's distance
-    // and "<=" is the equality; an unfinished neighbour is at least k, so its sum is above.
-    // A trace then reads its step, one byte per node.
-    const std::uint8_t* moves = graph.moves();
-    const std::int32_t st = graph.stride();
-    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
-    double* dist = dist_.data();
-    std::uint8_t* down = downhill_.data();
     // Each bucket can hold every move out of the region at most once per improvement; sized so
     // appends need no capacity check (region nodes times 8 moves bounds all of them).
     const std::size_t room = static_cast<std::size_t>(graph.regionSize(region_)) * 8 + 8;
     for (auto& b : buckets_)
         if (b.size() < room) b.resize(room);
-    std::size_t fill[3] = {0, 0, 0};
-    std::int32_t* bucketData[3] = {buckets_[0].data(), buckets_[1].data(), buckets_[2].data()};
+    fill_[0] = fill_[1] = fill_[2] = 0;
     const std::int32_t t = graph.index(goal);
-    dist[t] = 0;
-    bucketData[0][fill[0]++] = t;
+    dist_[t] = 0;
+    buckets_[0][fill_[0]++] = t;
+    bucket_ = 0;
+    open_ = true;
+}
+
+void GoalField::finish(const GridGraph& graph) {
+    if (version_ != graph.version()) return;
+    while (open_) settleBucket(graph);
+}
+
+void GoalField::settle(const GridGraph& graph, std::int32_t n) {
+    // Nodes below the next bucket are final, and so are their moves.
+    while (open_ && !(dist_[n] < static_cast<double>(bucket_))) settleBucket(graph);
+}
+
+// Dijkstra with buckets one unit wide. Every move costs at least 1, so nothing taken from
+// bucket k can improve another node of bucket k: the order inside a bucket does not matter
+// and each bucket is final when reached. Moves cost at most sqrt(2) < 2, so three buckets in
+// a ring hold everything still open.
+//
+// A node taken from bucket k also notes its downhill moves: the neighbours whose distance
+// plus the move's cost is its own, computed exactly as a trace weighing its neighbours would.
+// Such a neighbour is at least one unit nearer the goal, so in an earlier bucket and final;
+// it relaxed this node with that very sum, so the sum is never below this node's distance
+// and "<=" is the equality; an unfinished neighbour is at least k, so its sum is above.
+// A trace then reads its step, one byte per node.
+void GoalField::settleBucket(const GridGraph& graph) {
+    const std::uint8_t* moves = graph.moves();
+    const std::int32_t st = graph.stride();
+    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    double* dist = dist_.data();
+    std::uint8_t* down = downhill_.data();
+    // Counters in locals: the byte stores below could otherwise alias them.
+    std::size_t fill[3] = {fill_[0], fill_[1], fill_[2]};
+    std::int32_t* bucketData[3] = {buckets_[0].data(), buckets_[1].data(), buckets_[2].data()};
+    const long long k = bucket_;
+    const int b = static_cast<int>(k % 3), r1 = (b + 1) % 3, r2 = (b + 2) % 3;
+    // This bucket holds [k, k + 1); a diagonal from it lands in k + 2 from kd + 2 on (the
+    // very sum the node keeps, so it is queued where its value puts it).
+    const double kd = static_cast<double>(k), kd1 = kd + 1, kd2 = kd + 2;
+    const std::int32_t* bucket = bucketData[b];
     std::uint64_t work = 0;
-    for (long long k = 0;; ++k) {
-        const int b = static_cast<int>(k % 3), r1 = (b + 1) % 3, r2 = (b + 2) % 3;
-        // This bucket holds [k, k + 1); a diagonal from it lands in k + 2 from kd + 2 on (the
-        // very sum the node keeps, so it is queued where its value puts it).
-        const double kd = static_cast<double>(k), kd1 = kd + 1, kd2 = kd + 2;
-        const std::int32_t* bucket = bucketData[b];
-        for (std::size_t i = 0; i < fill[b]; ++i) {
-            const std::int32_t n = bucket[i];
-            const double dn = dist[n];
-            if (!(dn >= kd && dn < kd1)) continue;  // improved since; queued again later
-            ++work;
-            // Straight moves all land in bucket k + 1, diagonal ones all in the same bucket too
-            // (k + 1 or k + 2), so each group appends with a counter kept in a register.
-            // Branch-free: which neighbours improve is close to random.
-            const unsigned allowed = moves[n];
-            const int bd = dn + kSqrt2 >= kd2 ? r2 : r1;
-            std::size_t f = fill[r1];
-            std::int32_t* out = bucketData[r1];
-            unsigned downhill = 0;
-            for (unsigned m = allowed & 0x0fu; m; m &= m - 1) {
-                const int mk = std::countr_zero(m);
-                const std::int32_t to = n + off[mk];
-                const double dm = dn + 1;
-                const double old = dist[to];
-                const bool better = dm < old;
-                dist[to] = better ? dm : old;
-                downhill |= static_cast<unsigned>(old + 1 <= dn) << mk;
-                out[f] = to;
-                f += better;
-            }
-            fill[r1] = f;
-            f = fill[bd];
-            out = bucketData[bd];
-            for (unsigned m = allowed & 0xf0u; m; m &= m - 1) {
-                const int mk = std::countr_zero(m);
-                const std::int32_t to = n + off[mk];
-                const double dm = dn + kSqrt2;
-                const double old = dist[to];
-                const bool better = dm < old;
-                dist[to] = better ? dm : old;
-                downhill |= static_cast<unsigned>(old + kSqrt2 <= dn) << mk;
-                out[f] = to;
-                f += better;
-            }
-            fill[bd] = f;
-            down[n] = static_cast<std::uint8_t>(downhill);
+    for (std::size_t i = 0; i < fill[b]; ++i) {
+        const std::int32_t n = bucket[i];
+        const double dn = dist[n];
+        if (!(dn >= kd && dn < kd1)) continue;  // improved since; queued again later
+        ++work;
+        // Straight moves all land in bucket k + 1, diagonal ones all in the same bucket too
+        // (k + 1 or k + 2), so each group appends with a counter kept in a register.
+        // Branch-free: which neighbours improve is close to random.
+        const unsigned allowed = moves[n];
+        const int bd = dn + kSqrt2 >= kd2 ? r2 : r1;
+        std::size_t f = fill[r1];
+        std::int32_t* out = bucketData[r1];
+        unsigned downhill = 0;
+        for (unsigned m = allowed & 0x0fu; m; m &= m - 1) {
+            const int mk = std::countr_zero(m);
+            const std::int32_t to = n + off[mk];
+            const double dm = dn + 1;
+            const double old = dist[to];
+            const bool better = dm < old;
+            dist[to] = better ? dm : old;
+            downhill |= static_cast<unsigned>(old + 1 <= dn) << mk;
+            out[f] = to;
+            f += better;
         }
-        fill[b] = 0;
-        if (fill[r1] == 0 && fill[r2] == 0) break;  // nothing left open
+        fill[r1] = f;
+        f = fill[bd];
+        out = bucketData[bd];
+        for (unsigned m = allowed & 0xf0u; m; m &= m - 1) {
+            const int mk = std::countr_zero(m);
+            const std::int32_t to = n + off[mk];
+            const double dm = dn + kSqrt2;
+            const double old = dist[to];
+            const bool better = dm < old;
+            dist[to] = better ? dm : old;
+            downhill |= static_cast<unsigned>(old + kSqrt2 <= dn) << mk;
+            out[f] = to;
+            f += better;
+        }
+        fill[bd] = f;
+        down[n] = static_cast<std::uint8_t>(downhill);
     }
-    work_ = work;
+    fill_[b] = 0;
+    fill_[r1] = fill[r1];
+    fill_[r2] = fill[r2];
+    work_ += work;
+    ++bucket_;
+    if (fill[r1] == 0 && fill[r2] == 0) open_ = false;  // nothing left open
 }
 
-double GoalField::distance(const GridGraph& graph, NodeCoord n) const {
+double GoalField::distance(const GridGraph& graph, NodeCoord n) {
     if (version_ != graph.version() || region_ < 0 || graph.region(n) != region_) return -1;
-    return dist_[graph.index(n)];
+    const std::int32_t i = graph.index(n);
+    settle(graph, i);
+    return dist_[i];
 }
 
-double GoalField::trace(const GridGraph& graph, NodeCoord start,
-                        std::vector<NodeCoord>& corners) const {
+double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<NodeCoord>& corners) {
     corners.clear();
     const double total = distance(graph, start);
     if (total < 0) return -1;

@@ -1,6 +1,7 @@
 // The searches against known optimal answers and against each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,43 @@ TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
             EXPECT_EQ(a >= 0, g.walkable(s) && g.walkable(t) && g.region(s) == g.region(t));
             if (HasFailure()) return;
         }
+    }
+}
+
+// The field grows only as far as the starts asked so far: near starts first, then far ones,
+// must give what the whole field gives, corner for corner, and leave the far side unsettled
+// until asked.
+TEST(GoalField, GrownOnDemandMatchesTheWholeField) {
+    std::mt19937 rng(77);
+    std::vector<std::uint8_t> cells(60 * 40);
+    std::bernoulli_distribution blocked(0.2);
+    for (auto& c : cells) c = !blocked(rng);
+    const GridGraph g = GridGraph::fromCells(60, 40, cells);
+    std::vector<NodeCoord> starts;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) starts.push_back({x, y});
+    GoalField grown, whole;
+    std::vector<NodeCoord> a, b;
+    for (const NodeCoord goal : {NodeCoord{30, 20}, NodeCoord{31, 20}, NodeCoord{2, 3}}) {
+        if (!g.walkable(goal)) continue;
+        whole.build(g, goal);
+        whole.finish(g);
+        grown.build(g, goal);
+        // Nearest first: the field is then grown a little per start.
+        std::sort(starts.begin(), starts.end(), [&](NodeCoord p, NodeCoord q) {
+            return std::abs(p.x - goal.x) + std::abs(p.y - goal.y) <
+                   std::abs(q.x - goal.x) + std::abs(q.y - goal.y);
+        });
+        grown.trace(g, starts[20], a);
+        EXPECT_LT(grown.lastWork(), whole.lastWork() / 4);
+        for (const NodeCoord s : starts) {
+            SCOPED_TRACE(testing::Message()
+                         << goal.x << "," << goal.y << " from " << s.x << "," << s.y);
+            EXPECT_EQ(grown.trace(g, s, a), whole.trace(g, s, b));
+            EXPECT_EQ(a, b);
+            if (HasFailure()) return;
+        }
+        EXPECT_EQ(grown.lastWork(), whole.lastWork());
     }
 }
 
