@@ -7,6 +7,7 @@
 // batches it, for its draw calls ("gpuBatches") and vertices, which should not grow with sprites.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -229,6 +230,21 @@ void BM_MidRunMapa1(benchmark::State& state) {
     if (const char* shot = std::getenv("LAPIDA_BENCH_SCREENSHOT"))
         run.renderer.saveScreenshot(shot);
     const DrawStats soft = run.renderer.lastStats();
+    // The same frame without the cached map, interleaved with it so both see the same machine.
+    double withCache = 0, without = 0;
+    for (int round = 0; round < 6; ++round)
+        for (bool cache : {true, false}) {
+            run.renderer.setCacheStaticWorld(cache);
+            run.renderer.drawFrame();  // a fresh cache draws its chunks first
+            const auto t0 = std::chrono::steady_clock::now();
+            for (int i = 0; i < 10; ++i) {
+                run.renderer.drawFrame();
+                run.renderer.present();
+            }
+            const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+            (cache ? withCache : without) += dt.count();
+        }
+    run.renderer.setCacheStaticWorld(true);
     run.renderer.setBatchAsGpu(true);
     run.renderer.drawFrame();
     const DrawStats gpu = run.renderer.lastStats();
@@ -241,6 +257,7 @@ void BM_MidRunMapa1(benchmark::State& state) {
     state.counters["gpuVertices"] = gpu.vertices;
     state.counters["texts"] = soft.texts;
     state.counters["allocsPerFrame"] = allocs / static_cast<double>(state.iterations());
+    state.counters["uncachedOverCached"] = without / withCache;
     state.SetLabel("Mapa1 mid-run with HUD, software, 1480x740");
 }
 
