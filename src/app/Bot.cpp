@@ -19,6 +19,7 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/services/MobileAds.h"
 #include "platform/ui/Button.h"
+#include "player/CharacController.h"
 #include "profile/ControladorTienda.h"
 #include "profile/DatosJugador.h"
 #include "profile/ReglasMejoras.h"
@@ -39,6 +40,8 @@ constexpr float kItemGuard = 2.0f;   // an enemy this near an item guards it
 constexpr float kWayWidth = 1.5f;    // an enemy this near the way to an item blocks it
 constexpr double kMaxChase = 6.0;    // seconds after which an item out of reach is left
 constexpr float kTouchReach = 0.7f;  // the character's and an item's pick-up radii, nearly
+// A bomb, the clock or a heal when hurt turns a fight: worth a way half as clear.
+constexpr float kVitalRisk = 0.5f;
 // Breaks: the first some seconds into a run, then every minute or two, a few seconds each.
 constexpr float kFirstPauseMin = 6.0f, kFirstPauseMax = 20.0f;
 constexpr float kPauseEveryMin = 45.0f, kPauseEveryMax = 110.0f;
@@ -133,15 +136,15 @@ Vec2 Bot::chooseAim(Vec2 pos) {
 Bot::ItemGoal Bot::chooseItem(Vec2 pos, const std::vector<Vec2>& threats, double now) {
     // A clear way: no enemy waiting at the item, none ahead across the straight line there (one
     // behind the bot is what it walks away from).
-    auto clearWay = [&](Vec2 to) {
+    auto clearWay = [&](Vec2 to, float guard, float width) {
         const Vec2 way = to - pos;
         const float len = way.length();
         const Vec2 dir = len > 1e-3f ? way / len : Vec2{};
         for (Vec2 z : threats) {
-            if (Vec2::distance(z, to) < kItemGuard) return false;
+            if (Vec2::distance(z, to) < guard) return false;
             const float t = Vec2::dot(z - pos, dir);
             if (t <= 0 || t >= len) continue;
-            if (Vec2::distance(z, pos + dir * t) < kWayWidth) return false;
+            if (Vec2::distance(z, pos + dir * t) < width) return false;
         }
         return true;
     };
@@ -156,6 +159,10 @@ Bot::ItemGoal Bot::chooseItem(Vec2 pos, const std::vector<Vec2>& threats, double
         std::optional<NodeCoord> n = graph->nearestWalkable(to, kTouchReach, region);
         return n && graph->region(*n) == region;
     };
+    bool hurt = false;
+    if (GameObject* pers = ControladorNivel1::pers)
+        if (auto* cc = pers->getComponent<CharacController>())
+            hurt = cc->health < cc->maximo * 0.5f;
     ItemGoal best;
     float bestD = kItemReach;
     for (auto* it : Engine::get().findObjectsOfType<RecuentoRecogidas>()) {
@@ -164,7 +171,11 @@ Bot::ItemGoal Bot::chooseItem(Vec2 pos, const std::vector<Vec2>& threats, double
         if (std::find(givenUp_.begin(), givenUp_.end(), id) != givenUp_.end()) continue;
         const Vec2 ip = it->transform().position().xy();
         const float d = Vec2::distance(ip, pos);
-        if (d >= bestD || !clearWay(ip) || !reachable(ip)) continue;
+        using T = RecuentoRecogidas::Tipo;
+        const bool heal = it->tipo == T::Botiquin || it->tipo == T::Vida;
+        const bool vital = it->tipo == T::Bomba || it->tipo == T::Reloj || (heal && hurt);
+        const float f = vital ? kVitalRisk : 1.0f;
+        if (d >= bestD || !clearWay(ip, kItemGuard * f, kWayWidth * f) || !reachable(ip)) continue;
         bestD = d;
         best = {true, ip, d, id};
     }
