@@ -235,6 +235,8 @@ void Horde(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(1 << 16);
     long long allocs = 0;
+    double enVuelo = 0;  // bullets in the air, summed over the measured frames
+    Pull* pull = run->driver.pull();
     for (auto _ : state) {
         const long long a0 = gAllocs.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
@@ -243,13 +245,16 @@ void Horde(benchmark::State& state) {
         allocs += gAllocs.load(std::memory_order_relaxed) - a0;
         if (ms.size() < ms.capacity())
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        if (pull)
+            enVuelo +=
+                static_cast<double>(pull->bala0Usadas.size() + pull->balaExplosivaUsadas.size() +
+                                    pull->balasEnemigasUsadas.size());
     }
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     double sum = 0;
     for (double v : ms) sum += v;
     const std::size_t n = ms.size();
-    Pull* pull = run->driver.pull();
     state.counters["meanFrameMs"] = n ? sum / static_cast<double>(n) : 0;
     state.counters["p99FrameMs"] = n ? sorted[std::min(n - 1, n * 99 / 100)] : 0;
     state.counters["allocsPerFrame"] = n ? static_cast<double>(allocs) / static_cast<double>(n) : 0;
@@ -261,8 +266,7 @@ void Horde(benchmark::State& state) {
         n && enemies > 0 ? sum * 1000.0 / static_cast<double>(n) / enemies : 0;
     state.counters["ranged"] = pull ? static_cast<double>(pull->rangeUsados.size()) : 0;
     state.counters["tombstones"] = pull ? static_cast<double>(pull->lapidasUsadas.size()) : 0;
-    state.counters["bullets"] =
-        pull ? static_cast<double>(pull->bala0Usadas.size() + pull->balasEnemigasUsadas.size()) : 0;
+    state.counters["bullets"] = n ? enVuelo / static_cast<double>(n) : 0;  // mean in the air
     state.counters["errors"] = Log::errorCount();
     // What happened meanwhile, per second of play: the fight was on.
     const RunStats& ahora = RunStats::current();

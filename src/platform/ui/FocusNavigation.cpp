@@ -1,5 +1,6 @@
 #include "platform/ui/FocusNavigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -58,13 +59,30 @@ bool FocusNavigator::reachable(const Selectable& s) {
     return RectTransform::canvasBounds().contains(c);
 }
 
-KeyboardNavigation* FocusNavigator::liveScope(Engine& engine) const {
+std::vector<KeyboardNavigation*>& KeyboardNavigation::all() {
+    static std::vector<KeyboardNavigation*> scopes;
+    return scopes;
+}
+
+KeyboardNavigation::~KeyboardNavigation() {
+    auto& v = all();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+KeyboardNavigation* FocusNavigator::liveScope(Engine& /*engine*/) const {
+    // Ties go to the newest, in the scene's own order: objects kept across scenes first, then
+    // the scene's, each in creation order.
+    const auto later = [](const KeyboardNavigation& a, const KeyboardNavigation& b) {
+        const GameObject &x = a.gameObject(), &y = b.gameObject();
+        if (x.persistent() != y.persistent()) return y.persistent();
+        return x.id() >= y.id();  // on one object, the later component
+    };
     KeyboardNavigation* best = nullptr;
     int bestOrder = std::numeric_limits<int>::min();
-    for (KeyboardNavigation* k : engine.findObjectsOfType<KeyboardNavigation>()) {
+    for (KeyboardNavigation* k : KeyboardNavigation::all()) {
         if (!k->isActiveAndEnabled()) continue;
         const int order = orderOf(*k);
-        if (order >= bestOrder) {  // the newest wins a tie
+        if (!best || order > bestOrder || (order == bestOrder && later(*k, *best))) {
             best = k;
             bestOrder = order;
         }
@@ -81,7 +99,8 @@ Selectable* FocusNavigator::firstIn(KeyboardNavigation& scope) const {
         if (!reachable(*s)) continue;
         // Reading order: the highest row first, then the leftmost.
         if (!best || centreOf(*s).y > centreOf(*best).y + 1 ||
-            (std::fabs(centreOf(*s).y - centreOf(*best).y) <= 1 && centreOf(*s).x < centreOf(*best).x))
+            (std::fabs(centreOf(*s).y - centreOf(*best).y) <= 1 &&
+             centreOf(*s).x < centreOf(*best).x))
             best = s;
     }
     return best;
@@ -99,7 +118,7 @@ Selectable* FocusNavigator::nearest(KeyboardNavigation& scope, Vec2 dir) const {
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1) continue;
         const float across = std::fabs(d.x * dir.y - d.y * dir.x);
-        if (across > 2 * along) continue;  // far off to the side is not "that way"
+        if (across > 2 * along) continue;        // far off to the side is not "that way"
         const float score = along + 2 * across;  // straight ahead beats diagonal
         if (score < bestScore) {
             bestScore = score;
@@ -163,7 +182,8 @@ void FocusNavigator::update(Engine& engine) {
         }
         if (!wasShowing) return;
         if (press) {
-            if (Selectable* s = focus_.get()) s->onPointerClick(PointerEventData{0, centreOf(*s), centreOf(*s), false});
+            if (Selectable* s = focus_.get())
+                s->onPointerClick(PointerEventData{0, centreOf(*s), centreOf(*s), false});
             return;
         }
         if (auto* slider = dynamic_cast<Slider*>(focus_.get()); slider && dir.x != 0) {
