@@ -1,6 +1,5 @@
 #include "enemies/ComportamientoRange.h"
 
-#include "run/Pull.h"
 #include "core/RunStats.h"
 #include "enemies/EnemyAmmo.h"
 #include "enemies/RangeEnemyAI.h"
@@ -10,6 +9,7 @@
 #include "platform/physics/Layers.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/render/Animator.h"
+#include "run/Pull.h"
 #include "sound/gamePlaySoundController.h"
 
 namespace lapida {
@@ -65,8 +65,12 @@ bool ComportamientoRange::comprobarEstado(const GameObject& objetivo) {
         currentAction = acciones::Andando;
         return true;
     }
-    const RaycastHit2D hit =
-        Physics2D::raycast(yo, (el - yo).normalized(), INFINITY, kMascaraVista);
+    // The first thing along the line to the character: looked for up to the character first
+    // (whatever is in the way, or the character itself, lies within that), and along the whole
+    // line only when that finds nothing. An unbounded ray crosses the whole map and its crowd.
+    const Vec2 hacia = (el - yo).normalized();
+    RaycastHit2D hit = Physics2D::raycast(yo, hacia, d, kMascaraVista);
+    if (!hit) hit = Physics2D::raycast(yo, hacia, INFINITY, kMascaraVista);
     const GameObject* primero = hit ? hit.gameObject() : nullptr;
     if (!primero) return false;
     if (esVisible(*primero))

@@ -3,6 +3,7 @@
 // `segundos` + 1 seconds (its count starts at −1), with its own sound; left alone it vanishes
 // after `timeToDestroy` seconds. Whichever clock ends first unfreezes everything.
 #include "platform/engine/Component.h"
+#include "platform/engine/Tracked.h"
 
 namespace lapida {
 
@@ -10,7 +11,7 @@ class GeneracionEnemigos;
 class Pull;
 class AudioSource;
 
-class pararTiempo : public Component {
+class pararTiempo : public Component, public Tracked<pararTiempo> {
   public:
     /// Length of the freeze, seconds; the spawner gives it at the drop.
     int segundos = 0;

@@ -45,7 +45,9 @@ void MarcadorPartida::update() {
             texto = "x" + std::to_string(arma_->balasExplo);
             if (iconoArma) iconoArma->setSprite("pickup_explosive_ammo");
         } else if (arma_->tipoDisparo == T::Lanzallamas) {
-            texto = std::to_string(static_cast<int>(std::ceil(std::max(0.0f, arma_->combustible)))) + " s";
+            texto =
+                std::to_string(static_cast<int>(std::ceil(std::max(0.0f, arma_->combustible)))) +
+                " s";
             if (iconoArma) iconoArma->setSprite("pickup_fuel");
         }
         fila(filaArma, textoArma, especial, texto);
@@ -63,15 +65,20 @@ void MarcadorPartida::update() {
     buscarReloj_ -= Time::deltaTime();
     if (buscarReloj_ <= 0) {
         buscarReloj_ = 0.25f;
-        relojActivo_.reset();
-        for (pararTiempo* r : Engine::get().findObjectsOfType<pararTiempo>())
-            if (r->listo) relojActivo_ = r;
+        // The newest running clock on the map, as a walk of the scene would meet them last.
+        pararTiempo* elegido = nullptr;
+        pararTiempo::forEach([&](pararTiempo& r) {
+            const GameObject& o = r.gameObject();
+            if (!r.listo || !r.alive() || !o.activeInHierarchy()) return;
+            if (!elegido || o.id() >= elegido->gameObject().id()) elegido = &r;
+        });
+        relojActivo_ = elegido;
     }
     pararTiempo* r = relojActivo_.get();
     const bool congelado = r && r->listo;
     fila(filaReloj, textoReloj, congelado,
-         congelado ? std::to_string(static_cast<int>(std::ceil(std::max(
-                         0.0f, static_cast<float>(r->segundos) - r->contador)))) +
+         congelado ? std::to_string(static_cast<int>(std::ceil(
+                         std::max(0.0f, static_cast<float>(r->segundos) - r->contador)))) +
                          " s"
                    : std::string{});
 }

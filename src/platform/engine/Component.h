@@ -14,6 +14,7 @@
 //
 // An exception escaping a hook is caught there and logged as an exception; the frame goes on.
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,7 @@ struct Collision2D;
 class Collider3D;
 
 class Component : public Lifetime {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -50,9 +51,11 @@ public:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // Left as they are, the frame hooks mark the component idle for them: the engine calls each
+    // once and then no more, instead of thousands of empty calls a frame.
+    virtual void fixedUpdate() { idle_ |= kIdleFixedUpdate; }
+    virtual void update() { idle_ |= kIdleUpdate; }
+    virtual void lateUpdate() { idle_ |= kIdleLateUpdate; }
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onSceneLoaded(const SceneInfo&) {}
@@ -83,10 +86,12 @@ public:
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
+    static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     GameObject* object_ = nullptr;
+    std::uint8_t idle_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -12,14 +12,24 @@ Engine* gEngine = nullptr;
 }
 
 namespace detail {
-double gameTimeNow() { return Engine::get().time(); }
-double realTimeNow() { return Engine::get().unscaledTime(); }
-long long frameNow() { return Engine::get().frameCount(); }
-bool inEndOfFramePhase() { return Engine::get().inEndOfFramePhase(); }
+double gameTimeNow() {
+    return Engine::get().time();
+}
+double realTimeNow() {
+    return Engine::get().unscaledTime();
+}
+long long frameNow() {
+    return Engine::get().frameCount();
+}
+bool inEndOfFramePhase() {
+    return Engine::get().inEndOfFramePhase();
+}
 std::shared_ptr<RoutineState> startChildRoutine(Routine::Handle h, Component* owner) {
     return Engine::get().startRoutine(h, owner);
 }
-Component* currentRoutineOwner() { return Engine::get().currentRoutineOwner(); }
+Component* currentRoutineOwner() {
+    return Engine::get().currentRoutineOwner();
+}
 }  // namespace detail
 
 void logHookException(Component* c, const char* hook, const char* what) {
@@ -51,6 +61,7 @@ Engine::~Engine() {
     }
     routines_.clear();
     components_.clear();
+    for (auto& l : hookLists_) l.clear();
     pendingStart_.clear();
     current_.objects.clear();
     persistent_.objects.clear();
@@ -62,7 +73,9 @@ Engine& Engine::get() {
     assert(gEngine);
     return *gEngine;
 }
-Engine* Engine::tryGet() { return gEngine; }
+Engine* Engine::tryGet() {
+    return gEngine;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -81,7 +94,8 @@ GameObject& Engine::createObject(std::string name, GameObject* parent) {
     return o;
 }
 
-GameObject& Engine::instantiate(const Prefab& prefab, Vec3 position, float rotationDeg, GameObject* parent) {
+GameObject& Engine::instantiate(const Prefab& prefab, Vec3 position, float rotationDeg,
+                                GameObject* parent) {
     GameObject* made = nullptr;
     build([&] {
         GameObject& o = createObject(prefab.name + "(Clone)", parent);
@@ -105,6 +119,7 @@ GameObject& Engine::instantiate(const Prefab& prefab, GameObject* parent) {
 
 void Engine::registerComponent(Component* c) {
     components_.push_back(c);
+    for (auto& l : hookLists_) l.push_back(c);
     pendingStart_.push_back(c);
 }
 
@@ -187,7 +202,9 @@ std::vector<GameObject*> Engine::allObjects() const {
     return out;
 }
 
-std::size_t Engine::objectCount() const { return persistent_.objects.size() + current_.objects.size(); }
+std::size_t Engine::objectCount() const {
+    return persistent_.objects.size() + current_.objects.size();
+}
 
 GameObject* Engine::find(std::string_view name) const {
     for (auto* s : {&persistent_, &current_})
@@ -240,7 +257,8 @@ std::vector<std::string> Engine::sceneNames() const {
 bool Engine::loadScene(std::string_view name) {
     int i = sceneIndex(name);
     if (i < 0) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list");
+        Log::error("Scene '" + std::string(name) +
+                   "' couldn't be loaded: it is not in the build list");
         return false;
     }
     return loadScene(i);
@@ -248,7 +266,8 @@ bool Engine::loadScene(std::string_view name) {
 
 bool Engine::loadScene(int index) {
     if (index < 0 || index >= static_cast<int>(build_.size())) {
-        Log::error("Scene with build index " + std::to_string(index) + " couldn't be loaded: not in the build list");
+        Log::error("Scene with build index " + std::to_string(index) +
+                   " couldn't be loaded: not in the build list");
         return false;
     }
     pendingLoad_ = index;
@@ -259,7 +278,8 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(std::string_view name) {
     auto op = std::make_shared<AsyncLoad>();
     int i = sceneIndex(name);
     if (i < 0) {
-        Log::error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build list");
+        Log::error("Scene '" + std::string(name) +
+                   "' couldn't be loaded: it is not in the build list");
         return op;
     }
     // A few frames of visible progress, then the swap at the end of a frame.
@@ -294,7 +314,8 @@ void Engine::notifySceneLoaded() {
     const std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && !c->destroyed_ && c->isActiveAndEnabled()) safeHook(c, "onSceneLoaded", [&] { c->onSceneLoaded(info); });
+        if (c && !c->destroyed_ && c->isActiveAndEnabled())
+            safeHook(c, "onSceneLoaded", [&] { c->onSceneLoaded(info); });
     }
     try {
         sceneLoaded.invoke(info);
@@ -336,13 +357,20 @@ bool Engine::routineReady(RoutineState& r, bool endPhase) {
     RoutineWait& w = r.handle.promise().wait;
     using K = RoutineWait::Kind;
     switch (w.kind) {
-        case K::None: return !endPhase;
-        case K::Seconds: return !endPhase && frame_ > w.frame && gameTime_ + 1e-9 >= w.until;
-        case K::RealSeconds: return !endPhase && frame_ > w.frame && realTime_ + 1e-9 >= w.until;
-        case K::NextFrame: return !endPhase && frame_ > w.frame;
-        case K::EndOfFrame: return endPhase && (frame_ > w.frame || !w.duringEndOfFrame);
-        case K::Until: return !endPhase && frame_ > w.frame && w.ready && w.ready();
-        case K::Child: return !w.child || w.child->done();
+        case K::None:
+            return !endPhase;
+        case K::Seconds:
+            return !endPhase && frame_ > w.frame && gameTime_ + 1e-9 >= w.until;
+        case K::RealSeconds:
+            return !endPhase && frame_ > w.frame && realTime_ + 1e-9 >= w.until;
+        case K::NextFrame:
+            return !endPhase && frame_ > w.frame;
+        case K::EndOfFrame:
+            return endPhase && (frame_ > w.frame || !w.duringEndOfFrame);
+        case K::Until:
+            return !endPhase && frame_ > w.frame && w.ready && w.ready();
+        case K::Child:
+            return !w.child || w.child->done();
     }
     return false;
 }
@@ -359,9 +387,11 @@ void Engine::resumeRoutines(bool endPhase) {
     std::erase_if(routines_, [](const auto& r) { return r->done(); });
 }
 
-void Engine::scheduleInvoke(Component* owner, std::string name, float delay, float period, std::function<void()> fn) {
-    invocations_.push_back({owner, owner->token(), std::move(name), gameTime_ + std::max(0.0f, delay), period,
-                            invokeSeq_++, std::move(fn)});
+void Engine::scheduleInvoke(Component* owner, std::string name, float delay, float period,
+                            std::function<void()> fn) {
+    invocations_.push_back({owner, owner->token(), std::move(name),
+                            gameTime_ + std::max(0.0f, delay), period, invokeSeq_++,
+                            std::move(fn)});
 }
 
 void Engine::cancelInvoke(const Component* owner, std::string_view name, bool all) {
@@ -371,7 +401,8 @@ void Engine::cancelInvoke(const Component* owner, std::string_view name, bool al
 
 bool Engine::isInvoking(const Component* owner, std::string_view name) const {
     for (auto& inv : invocations_)
-        if (!inv.cancelled && inv.owner == owner && inv.name == name && !inv.token.expired()) return true;
+        if (!inv.cancelled && inv.owner == owner && inv.name == name && !inv.token.expired())
+            return true;
     return false;
 }
 
@@ -379,12 +410,14 @@ void Engine::runInvocations() {
     std::vector<std::pair<double, std::uint64_t>>& due = dueScratch_;
     due.clear();
     for (auto& inv : invocations_)
-        if (!inv.cancelled && !inv.token.expired() && inv.due <= gameTime_ + 1e-9) due.emplace_back(inv.due, inv.seq);
+        if (!inv.cancelled && !inv.token.expired() && inv.due <= gameTime_ + 1e-9)
+            due.emplace_back(inv.due, inv.seq);
     std::sort(due.begin(), due.end());
     for (auto& [when, seq] : due) {
         auto it = std::lower_bound(invocations_.begin(), invocations_.end(), seq,
                                    [](const Invocation& a, std::uint64_t s) { return a.seq < s; });
-        if (it == invocations_.end() || it->seq != seq || it->cancelled || it->token.expired()) continue;
+        if (it == invocations_.end() || it->seq != seq || it->cancelled || it->token.expired())
+            continue;
         auto fn = it->fn;
         Component* owner = it->owner;
         if (it->period < 0) {
@@ -395,7 +428,8 @@ void Engine::runInvocations() {
         }
         safeHook(owner, "a scheduled call", [&] { fn(); });
     }
-    std::erase_if(invocations_, [](const Invocation& i) { return i.cancelled || i.token.expired(); });
+    std::erase_if(invocations_,
+                  [](const Invocation& i) { return i.cancelled || i.token.expired(); });
 }
 
 // ---------------------------------------------------------------- destruction
@@ -407,7 +441,8 @@ void Engine::destroyNow(GameObject* root) {
     // Taken down in the reverse of the order things were put up: children before their parent,
     // a later component before an earlier one (a collider goes before the body it sits on).
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
-        for (std::size_t i = (*it)->components_.size(); i-- > 0;) disableComponent((*it)->components_[i].get());
+        for (std::size_t i = (*it)->components_.size(); i-- > 0;)
+            disableComponent((*it)->components_[i].get());
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
         for (std::size_t i = (*it)->components_.size(); i-- > 0;) {
             Component* c = (*it)->components_[i].get();
@@ -433,17 +468,20 @@ void Engine::destroyNow(GameObject* root) {
 
 void Engine::compactComponents() {
     std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    for (auto& l : hookLists_) std::erase_if(l, [](Component* c) { return c->destroyed_; });
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     for (auto* s : {&current_, &persistent_})
         for (auto& o : s->objects)
-            if (o->alive()) std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
+            if (o->alive())
+                std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
     componentsDirty_ = false;
 }
 
 void Engine::processDestroys() {
     for (auto& d : delayedDestroys_)
         if (d.obj && d.due <= gameTime_ + 1e-9) destroy(d.obj.get());
-    std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) { return !d.obj || d.due <= gameTime_ + 1e-9; });
+    std::erase_if(delayedDestroys_,
+                  [this](const DelayedDestroy& d) { return !d.obj || d.due <= gameTime_ + 1e-9; });
 
     bool any = false;
     for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
@@ -476,8 +514,12 @@ void Engine::processDestroys() {
 
 // ---------------------------------------------------------------- the frame
 
-void Engine::addSystem(EngineSystem* s) { systems_.push_back(s); }
-void Engine::removeSystem(EngineSystem* s) { std::erase(systems_, s); }
+void Engine::addSystem(EngineSystem* s) {
+    systems_.push_back(s);
+}
+void Engine::removeSystem(EngineSystem* s) {
+    std::erase(systems_, s);
+}
 
 void Engine::runStarts() {
     // Member buffers: components parked inactive wait here every frame, and a steady frame
@@ -501,6 +543,23 @@ void Engine::runStarts() {
     pendingStart_.swap(kept);
 }
 
+void Engine::runHook(int hook, const char* name, void (Component::*fn)()) {
+    const std::uint8_t idleBit = static_cast<std::uint8_t>(1u << hook);
+    std::vector<Component*>& list = hookLists_[hook];
+    // Components added meanwhile wait for the next frame, as they are appended.
+    const std::size_t n = list.size();
+    bool idleFound = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
+            safeHook(c, name, [&] { (c->*fn)(); });
+            idleFound = idleFound || (c->idle_ & idleBit);
+        }
+    }
+    if (idleFound)
+        std::erase_if(list, [idleBit](Component* c) { return (c->idle_ & idleBit) != 0; });
+}
+
 void Engine::runFrame(float realDt) {
     ++frame_;
     unscaledDt_ = std::clamp(realDt, 0.0f, kMaxDeltaTime);
@@ -517,35 +576,17 @@ void Engine::runFrame(float realDt) {
     while (fixedAccumulator_ + 1e-9 >= kFixedDeltaTime) {
         fixedAccumulator_ -= kFixedDeltaTime;
         inFixed_ = true;
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled())
-                safeHook(c, "fixedUpdate", [&] { c->fixedUpdate(); });
-        }
+        runHook(0, "fixedUpdate", &Component::fixedUpdate);
         for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->fixedStep(kFixedDeltaTime);
         inFixed_ = false;
         runStarts();
     }
 
     runStarts();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) safeHook(c, "update", [&] { c->update(); });
-        }
-    }
+    runHook(1, "update", &Component::update);
     resumeRoutines(false);
     runInvocations();
-    {
-        const std::size_t n = components_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled())
-                safeHook(c, "lateUpdate", [&] { c->lateUpdate(); });
-        }
-    }
+    runHook(2, "lateUpdate", &Component::lateUpdate);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->render();
     resumeRoutines(true);
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->frameEnd();

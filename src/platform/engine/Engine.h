@@ -43,7 +43,7 @@ struct AsyncLoad {
 
 /// A platform service that takes part in the frame loop (input, physics, drawing, audio, paths).
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
     virtual void frameStart() {}
     /// After every component's fixedUpdate of this step.
@@ -55,7 +55,7 @@ public:
 };
 
 class Engine {
-public:
+  public:
     static constexpr float kFixedDeltaTime = 0.02f;
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
 
@@ -71,7 +71,8 @@ public:
     /// A new active object in the current scene (or under `parent`).
     GameObject& createObject(std::string name, GameObject* parent = nullptr);
     /// A copy of a template, named "<template name>(Clone)", placed at `position`.
-    GameObject& instantiate(const Prefab& prefab, Vec3 position, float rotationDeg = 0, GameObject* parent = nullptr);
+    GameObject& instantiate(const Prefab& prefab, Vec3 position, float rotationDeg = 0,
+                            GameObject* parent = nullptr);
     /// A copy at the template's own position and orientation.
     GameObject& instantiate(const Prefab& prefab, GameObject* parent = nullptr);
     /// Destroys at the end of the frame (or once `delay` seconds of game time have passed).
@@ -164,7 +165,8 @@ public:
 
     // ---- used by components ----
     std::shared_ptr<RoutineState> startRoutine(Routine::Handle h, Component* owner);
-    void scheduleInvoke(Component* owner, std::string name, float delay, float period, std::function<void()> fn);
+    void scheduleInvoke(Component* owner, std::string name, float delay, float period,
+                        std::function<void()> fn);
     void cancelInvoke(const Component* owner, std::string_view name, bool all);
     bool isInvoking(const Component* owner, std::string_view name) const;
     Component* currentRoutineOwner() const { return runningOwner_; }
@@ -173,7 +175,7 @@ public:
     template <class F>
     void safeHook(Component* c, const char* hook, F&& fn);
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     struct Scene {
@@ -224,10 +226,14 @@ private:
     };
     std::vector<PendingAsync> async_;
 
-    std::vector<Component*> components_;   // live components in creation order (nulls compacted)
+    std::vector<Component*> components_;  // live components in creation order (nulls compacted)
+    // Per frame hook (fixedUpdate, update, lateUpdate): components_ in the same order, less those
+    // whose kind leaves that hook empty; pruned after the loop that found one.
+    std::vector<Component*> hookLists_[3];
+    void runHook(int hook, const char* name, void (Component::*fn)());
     std::vector<Component*> pendingStart_;
     std::vector<Component*> startWork_, startKept_;  // runStarts' buffers, kept between frames
-    std::vector<GameObject*> built_;       // made during a build, hooks pending
+    std::vector<GameObject*> built_;                 // made during a build, hooks pending
     int buildDepth_ = 0;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

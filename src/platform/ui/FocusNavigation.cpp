@@ -1,6 +1,5 @@
 #include "platform/ui/FocusNavigation.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,16 +58,6 @@ bool FocusNavigator::reachable(const Selectable& s) {
     return RectTransform::canvasBounds().contains(c);
 }
 
-std::vector<KeyboardNavigation*>& KeyboardNavigation::all() {
-    static std::vector<KeyboardNavigation*> scopes;
-    return scopes;
-}
-
-KeyboardNavigation::~KeyboardNavigation() {
-    auto& v = all();
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
 KeyboardNavigation* FocusNavigator::liveScope(Engine& /*engine*/) const {
     // Ties go to the newest, in the scene's own order: objects kept across scenes first, then
     // the scene's, each in creation order.
@@ -79,14 +68,14 @@ KeyboardNavigation* FocusNavigator::liveScope(Engine& /*engine*/) const {
     };
     KeyboardNavigation* best = nullptr;
     int bestOrder = std::numeric_limits<int>::min();
-    for (KeyboardNavigation* k : KeyboardNavigation::all()) {
-        if (!k->isActiveAndEnabled()) continue;
-        const int order = orderOf(*k);
-        if (!best || order > bestOrder || (order == bestOrder && later(*k, *best))) {
-            best = k;
+    KeyboardNavigation::forEach([&](KeyboardNavigation& k) {
+        if (!k.isActiveAndEnabled()) return;
+        const int order = orderOf(k);
+        if (!best || order > bestOrder || (order == bestOrder && later(k, *best))) {
+            best = &k;
             bestOrder = order;
         }
-    }
+    });
     return best;
 }
 

@@ -9,11 +9,11 @@
 // The focus shows (a highlighted control with an outline) from the first key or pad press until
 // the next touch or mouse press. A focused slider takes left and right as steps of a tenth.
 #include <functional>
-#include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Tracked.h"
 
 namespace lapida {
 
@@ -21,23 +21,12 @@ class Engine;
 class Painter;
 class Selectable;
 
-class KeyboardNavigation : public Component {
+class KeyboardNavigation : public Component, public Tracked<KeyboardNavigation> {
   public:
-    KeyboardNavigation() { all().push_back(this); }
-    ~KeyboardNavigation() override;
-    KeyboardNavigation(const KeyboardNavigation&) = delete;
-    KeyboardNavigation& operator=(const KeyboardNavigation&) = delete;
-
     /// Escape / B while this scope is live; nothing when empty.
     std::function<void()> onBack;
     /// Focused first when the keys reach this scope; else the top-left control.
     Ref<Selectable> firstSelected;
-
-  private:
-    friend class FocusNavigator;
-    // Every scope in existence: the live one is looked for each frame, and a search of the
-    // whole scene for the few there are would cost a walk over every enemy and bullet.
-    static std::vector<KeyboardNavigation*>& all();
 };
 
 class FocusNavigator {
