@@ -19,7 +19,11 @@
 //   valgrind --tool=callgrind --toggle-collect='*hordeFrame*' build/<dir>/bench_horde
 //       --benchmark_filter='Horde/zombies:250/.*/paths:1'
 // and divide the collected Ir by the frames run (printed as "frames").
+//
+// Where a frame allocates: LAPIDA_ALLOC_STACKS=1 build/<dir>/bench_horde prints the stacks.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -62,15 +66,31 @@
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long long> gAllocs{0};
+// LAPIDA_ALLOC_STACKS=1: the call stack of each allocation in a measured frame (the first 400)
+// goes to stderr, as addresses in the binary for addr2line.
+bool gStacks = false, gInStack = false;
+int gStacksShown = 0;
+void showStack() {
+    if (!gStacks || gInStack || gStacksShown >= 400) return;
+    gInStack = true;
+    ++gStacksShown;
+    void* frames[12];
+    const int n = backtrace(frames, 12);
+    (void)!write(2, "allocation\n", 11);
+    backtrace_symbols_fd(frames, n, 2);
+    gInStack = false;
+}
 }  // namespace
 
 void* operator new(std::size_t n) {
     gAllocs.fetch_add(1, std::memory_order_relaxed);
+    showStack();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
     gAllocs.fetch_add(1, std::memory_order_relaxed);
+    showStack();
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -235,12 +255,15 @@ void Horde(benchmark::State& state) {
     std::vector<double> ms;
     ms.reserve(1 << 16);
     long long allocs = 0;
+    const bool stacks = std::getenv("LAPIDA_ALLOC_STACKS") != nullptr;
     double enVuelo = 0;  // bullets in the air, summed over the measured frames
     Pull* pull = run->driver.pull();
     for (auto _ : state) {
         const long long a0 = gAllocs.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
+        gStacks = stacks;
         hordeFrame(run->engine);
+        gStacks = false;
         const auto t1 = std::chrono::steady_clock::now();
         allocs += gAllocs.load(std::memory_order_relaxed) - a0;
         if (ms.size() < ms.capacity())

@@ -18,6 +18,7 @@ struct PathResult;
 
 class PathFollower : public Component {
   public:
+    static constexpr std::size_t kRoomWaypoints = 64;
     GameObject* target = nullptr;
     float speed = 200;
     float nextWaipointDistance = 0.3f;
@@ -48,7 +49,8 @@ class PathFollower : public Component {
     /// is taken every step, not only its own push.
     void quietoSiCongelado();
     /// Clears `calculando` once the last request is done. Checked before anything else in a
-    /// step, so an enemy whose search failed asks again instead of standing for the rest of the run.
+    /// step, so an enemy whose search failed asks again instead of standing for the rest of the
+    /// run.
     void requestDone();
 };
 

@@ -59,6 +59,9 @@ void puntuacionEscena::start() {
     nuevoRecord = false;
     muestrasPuntos.clear();
     muestrasEnemigos.clear();
+    // One sample a second: room for a long run up front, not a reallocation now and then in play.
+    muestrasPuntos.reserve(kMuestrasReservadas);
+    muestrasEnemigos.reserve(kMuestrasReservadas);
 }
 
 void puntuacionEscena::update() {

@@ -33,6 +33,7 @@ public:
     bool nuevoRecord = false;
 
     // The run over time, for the results' chart: one sample per second of play.
+    static constexpr std::size_t kMuestrasReservadas = 3600;  // an hour
     std::vector<int> muestrasPuntos;
     std::vector<int> muestrasEnemigos;
     /// Enemies alive right now; set by the run's scene (the pools are a floor above).

@@ -1,14 +1,13 @@
 #include "run/Pull.h"
 
-#include "core/Feedback.h"
-
 #include <algorithm>
 
+#include "core/Feedback.h"
+#include "core/RunStats.h"
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/ComportamientoRange.h"
 #include "enemies/ControladorLapida.h"
 #include "enemies/EnemyAmmo.h"
-#include "core/RunStats.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/engine/Random.h"
 #include "player/BalaExplosiva.h"
@@ -29,7 +28,7 @@ void quitarDeUsados(std::vector<T*>& usados, T* obj) {
 
 // Moves the front of the free list to the in-use list and activates it.
 template <class T>
-T* tomar(std::deque<T*>& libres, std::vector<T*>& usados) {
+T* tomar(PoolQueue<T*>& libres, std::vector<T*>& usados) {
     T* obj = libres.front();
     libres.pop_front();
     obj->enLibres = false;
@@ -42,7 +41,7 @@ T* tomar(std::deque<T*>& libres, std::vector<T*>& usados) {
 // in-use list, joins the free list and is deactivated. An object already free is left alone, so
 // two hits in one step return it once.
 template <class T, class F>
-void devolver(T* obj, std::vector<T*>& usados, std::deque<T*>& libres, F&& antes) {
+void devolver(T* obj, std::vector<T*>& usados, PoolQueue<T*>& libres, F&& antes) {
     if (!obj || obj->enLibres) return;
     antes();
     quitarDeUsados(usados, obj);
@@ -205,7 +204,9 @@ void Pull::meterPullLapida(ControladorLapida* l) {
     });
 }
 
-void Pull::meterPullBala0(ControlBala0* b) { devolver(b, bala0Usadas, bala0Libres, [] {}); }
+void Pull::meterPullBala0(ControlBala0* b) {
+    devolver(b, bala0Usadas, bala0Libres, [] {});
+}
 
 void Pull::meterPullBalaExplosiva(BalaExplosiva* b) {
     devolver(b, balaExplosivaUsadas, balaExplosivaLibres, [] {});
@@ -217,7 +218,7 @@ void Pull::meterPullBalaEnemiga(EnemyAmmo* b) {
 
 void Pull::olvidarBalaExplosiva(BalaExplosiva* b) {
     quitarDeUsados(balaExplosivaUsadas, b);
-    std::erase(balaExplosivaLibres, b);
+    balaExplosivaLibres.remove(b);
 }
 
 // ---- clear-outs ----
@@ -256,7 +257,8 @@ void Pull::quitarZombies() {
 
 void Pull::quitarRange() {
     const std::size_t n = rangeUsados.size();
-    for (std::size_t i = 0; i < n && !rangeUsados.empty(); ++i) meterPullRangeEnemy(rangeUsados.front());
+    for (std::size_t i = 0; i < n && !rangeUsados.empty(); ++i)
+        meterPullRangeEnemy(rangeUsados.front());
 }
 
 void Pull::limpiarEsque() {

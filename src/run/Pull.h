@@ -2,7 +2,6 @@
 // The pools of a run: every zombie, ranged enemy, tombstone and bullet is made when the scene
 // starts and recycled (take = activate and place, return = deactivate and queue). The pool also
 // derives the difficulty level from the number of zombies in play.
-#include <deque>
 #include <vector>
 
 #include "core/HordeGauge.h"
@@ -10,6 +9,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Event.h"
 #include "platform/engine/Math.h"
+#include "run/PoolQueue.h"
 
 namespace lapida {
 
@@ -22,26 +22,26 @@ class EnemyAmmo;
 class puntuacionEscena;
 
 class Pull : public Component, public HordeGauge {
-public:
+  public:
     enum class Configuracion : int { alto = 0, medio = 1, bajo = 2 };
     static Configuracion confiActual;
     static Event<> CambioDificultad;
 
-    std::deque<ComportamientoEsqueleto*> esqueLibres;
+    PoolQueue<ComportamientoEsqueleto*> esqueLibres;
     std::vector<ComportamientoEsqueleto*> esqueUsados;
-    std::deque<ComportamientoRange*> rangeLibres;
+    PoolQueue<ComportamientoRange*> rangeLibres;
     std::vector<ComportamientoRange*> rangeUsados;
-    std::deque<ControladorLapida*> lapidasLibres;
+    PoolQueue<ControladorLapida*> lapidasLibres;
     std::vector<ControladorLapida*> lapidasUsadas;
-    std::deque<ControlBala0*> bala0Libres;
+    PoolQueue<ControlBala0*> bala0Libres;
     std::vector<ControlBala0*> bala0Usadas;
-    std::deque<BalaExplosiva*> balaExplosivaLibres;
+    PoolQueue<BalaExplosiva*> balaExplosivaLibres;
     std::vector<BalaExplosiva*> balaExplosivaUsadas;
-    std::deque<EnemyAmmo*> balasEnemigasLibres;
+    PoolQueue<EnemyAmmo*> balasEnemigasLibres;
     std::vector<EnemyAmmo*> balasEnemigasUsadas;
 
-    int numeroLapidasPull = 0, numeroEsquePull = 0, numeroBalas0Pull = 0, numeroBalasExplosivasPull = 0,
-        numeroBalasEnemigasPull = 0, numeroRangePull = 0;
+    int numeroLapidasPull = 0, numeroEsquePull = 0, numeroBalas0Pull = 0,
+        numeroBalasExplosivasPull = 0, numeroBalasEnemigasPull = 0, numeroRangePull = 0;
     Prefab esqueleto, lapida, bala0, balaExplosiva, balaEnemiga, rangeEnemy;
     int contadorLapida = 0;
     puntuacionEscena* puntu = nullptr;
@@ -75,7 +75,9 @@ public:
     /// An explosive bullet that destroyed itself leaves the books.
     void olvidarBalaExplosiva(BalaExplosiva* b);
 
-    float getHordaSize() const { return static_cast<float>(esqueUsados.size() + rangeUsados.size()); }
+    float getHordaSize() const {
+        return static_cast<float>(esqueUsados.size() + rangeUsados.size());
+    }
     float hordeSize() const override { return getHordaSize(); }
     float hordeCapacity() const override { return static_cast<float>(maxNumEsque + maxNumRange); }
     const std::vector<ComportamientoEsqueleto*>& getEsqueUsados() const { return esqueUsados; }
@@ -92,7 +94,7 @@ public:
     /// The difficulty rule for `zombies` in use (with its hysteresis gaps at 75 and 125).
     static Configuracion siguienteNivel(Configuracion actual, std::size_t zombies);
 
-private:
+  private:
     template <class T>
     T* crear(const Prefab& p);
 };

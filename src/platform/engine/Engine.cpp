@@ -327,11 +327,17 @@ void Engine::notifySceneLoaded() {
 // ---------------------------------------------------------------- routines and calls
 
 std::shared_ptr<RoutineState> Engine::startRoutine(Routine::Handle h, Component* owner) {
-    auto st = std::make_shared<RoutineState>();
+    auto st = std::allocate_shared<RoutineState>(detail::RoutineAllocator<RoutineState>{});
     st->handle = h;
     st->owner = owner;
     routines_.push_back(st);
-    if (owner) owner->routines_.push_back(st);
+    if (owner) {
+        // Ended routines leave their owner's list here, or a component that starts one on every
+        // hit would keep a growing list of them (and their records) for as long as it lives.
+        std::erase_if(owner->routines_,
+                      [](const std::weak_ptr<RoutineState>& w) { return w.expired(); });
+        owner->routines_.push_back(st);
+    }
     resumeOne(*st);
     return st;
 }

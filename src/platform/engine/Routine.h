@@ -7,17 +7,39 @@
 // A routine runs synchronously up to its first wait when started. Waits on game time stand still
 // while the time scale is 0. Routines stop when their component's object is deactivated or
 // destroyed, or on request; a stopped routine simply does not run its next step.
-#include "platform/engine/Coroutine.h"
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "platform/engine/Coroutine.h"
+
 namespace lapida {
 
 class Component;
 struct RoutineState;
+
+namespace detail {
+// Memory for routine frames and records, recycled by size (RoutineMemory.cpp).
+void* routineAlloc(std::size_t n);
+void routineFree(void* p, std::size_t n) noexcept;
+
+template <class T>
+struct RoutineAllocator {
+    using value_type = T;
+    RoutineAllocator() = default;
+    template <class U>
+    RoutineAllocator(const RoutineAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(routineAlloc(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { routineFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const RoutineAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+}  // namespace detail
 
 /// What a suspended routine waits for.
 struct RoutineWait {
@@ -31,15 +53,19 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         std::exception_ptr error;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        static void* operator new(std::size_t n) { return detail::routineAlloc(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { detail::routineFree(p, n); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -63,7 +89,7 @@ public:
     struct ChildAwaiter;
     ChildAwaiter operator co_await() &&;
 
-private:
+  private:
     Handle h_;
 };
 
@@ -80,7 +106,7 @@ struct RoutineState {
 
 /// Identifies a started routine so it can be stopped. Stopping an ended routine does nothing.
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::weak_ptr<RoutineState> s) : s_(std::move(s)) {}
     bool running() const {
@@ -91,7 +117,7 @@ public:
         if (auto s = s_.lock()) s->stopped = true;
     }
 
-private:
+  private:
     std::weak_ptr<RoutineState> s_;
 };
 
@@ -167,6 +193,8 @@ struct Routine::ChildAwaiter {
     }
     void await_resume() noexcept {}
 };
-inline Routine::ChildAwaiter Routine::operator co_await() && { return ChildAwaiter{release(), nullptr}; }
+inline Routine::ChildAwaiter Routine::operator co_await() && {
+    return ChildAwaiter{release(), nullptr};
+}
 
 }  // namespace lapida
