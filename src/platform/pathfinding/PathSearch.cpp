@@ -508,10 +508,14 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
         look &= boxesHolding(cell, gx, gy);
         const std::int16_t* jumps = cell.jump;
         // First every target, then their cells all at once (the loads overlap), then the
-        // updates in direction order.
+        // updates in direction order. Along a row the cells are numbered in step (every node a
+        // jump passes is walkable), and a jump ending on the goal ends on its cell: only the
+        // rest are looked up.
         int count = 0;
         int ks[8], stepsOf[8];
         std::int32_t cells[8];
+        unsigned lookup = 0;
+        const std::int32_t here = cur.cell;
         for (; look; look &= look - 1) {
             const int k = std::countr_zero(look);
             const int j = jumps[k];
@@ -540,10 +544,22 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
             }
             ks[count] = k;
             stepsOf[count] = steps;
-            cells[count] = pn + steps * off[k];
+            if (k < 2) {
+                cells[count] = here + steps * kDx[k];
+            } else if (x + steps * kDx[k] == gx && y + steps * kDy[k] == gy) {
+                cells[count] = t;
+            } else {
+                cells[count] = pn + steps * off[k];
+                lookup |= 1u << count;
+            }
             ++count;
         }
-        for (int i = 0; i < count; ++i) cells[i] = compact[cells[i]];
+        for (; lookup; lookup &= lookup - 1) {
+            const int i = std::countr_zero(lookup);
+            cells[i] = compact[cells[i]];
+        }
+        // The next node taken is often one of these: start loading their cells now.
+        for (int i = 0; i < count; ++i) __builtin_prefetch(&table[cells[i]]);
         for (int i = 0; i < count; ++i) {
             const int k = ks[i], steps = stepsOf[i];
             const std::int32_t to = cells[i];
@@ -568,7 +584,6 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
             ns.cell = to;
             ns.x = static_cast<std::int16_t>(tx);
             ns.y = static_cast<std::int16_t>(ty);
-            __builtin_prefetch(&table[to]);
             if (!holding && e.f <= top.f + 1e-9) {
                 held = e;
                 holding = true;
