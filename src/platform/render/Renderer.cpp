@@ -118,9 +118,14 @@ Renderer::Renderer(Engine& engine, RendererOptions options)
         }
     }
     if (!renderer_) {
-        // Show the picture straight from memory, not through a texture of that same OpenGL.
+        // Show the picture straight from memory, not through a texture of that same OpenGL;
+        // where the system has no such window memory (some display servers), through a texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_ && !options_.headless) {
+            SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (!renderer_) {
         error_ = std::string("couldn't create a renderer: ") + SDL_GetError();
