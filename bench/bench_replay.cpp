@@ -1,9 +1,13 @@
 // Replays: how big a minute of play is, and what checking a minute of replay costs (a
 // verifier plays it back headless, without drawing). One scripted minute of each map is
 // recorded through the game's recorder, then played back from its file.
-//   build/default/bench_replay            (counters: bytesPerMinute, replayMsPerMinute)
+//   build/default/bench_replay            (counters: bytesPerMinute, replayMsPerMinute,
+//                                          verifyMsPerReplayMinute)
+// BM_VerifyMinute runs the backend's verifier as the server does: lapida-verify as a child
+// process, the replay on its input, its answer read back (process start and scene build included).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -23,10 +27,12 @@
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/PhysicsWorld2D.h"
 #include "platform/physics/PhysicsWorld3D.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/settings/AtomicFile.h"
+#include "platform/ui/UiSystem.h"
+#include "replay/ReplayCheck.h"
 #include "replay/RunRecorder.h"
 #include "run/MenuPausa.h"
+#include "server/VerifierProcess.h"
 
 namespace lapida {
 namespace {
@@ -113,6 +119,53 @@ void BM_ReplayMinute(benchmark::State& state, const char* scene) {
     // The scene's build included: what a verifier pays for one minute of play.
     state.counters["replayMsPerMinute"] = totalMs / static_cast<double>(state.iterations());
 }
+
+// A scripted minute recorded with the tuning table and ads a verifier plays with.
+std::string recordVerifiableMinute(const char* scene) {
+    Log::setConsoleEnabled(false);
+    Application::setDataDir("/tmp/lapida-bench-replay");
+    HeadlessGame g(11);
+    g.start(scene, std::make_unique<RunRecorder>(g.engine(), std::filesystem::path{},
+                                                 std::filesystem::path{}));
+    g.engine().runFrame(1.0f / 60.0f);
+    for (int f = 1; f <= kFrames; ++f) {
+        if (auto* mov = g.engine().findObjectOfType<DynamicJoystick>())
+            mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 720) * 0.5f));
+        if (auto* aim = g.engine().findObjectOfType<FixedJoystick>())
+            aim->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 120) * 3.0f));
+        Input::setExtraTouches(f % 240 == 0 ? 1 : 0);
+        g.engine().runFrame(1.0f / 60.0f);
+    }
+    Input::setExtraTouches(0);
+    g.recorder().stop();
+    return g.recorder().lastReplay();
+}
+
+void BM_VerifyMinute(benchmark::State& state, const char* scene) {
+    const std::string bytes = recordVerifiableMinute(scene);
+    std::atomic<bool> stop{false};
+    bool same = true;
+    double totalMs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        server::VerifierRun run =
+            server::runVerifier({LAPIDA_VERIFY_BINARY, "--max-frames", "216000"}, bytes,
+                                std::chrono::seconds(120), stop);
+        totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                       .count();
+        auto answer = nlohmann::json::parse(run.output, nullptr, false);
+        same = same && run.outcome == server::VerifierRun::Outcome::Exited && answer.is_object() &&
+               answer.value("tuningMatches", false) &&
+               answer.value("stateHash", std::string("a")) ==
+                   answer.value("recordedHash", std::string("b"));
+    }
+    if (!same) state.SkipWithError("the verifier parted from the recording");
+    state.counters["bytesPerMinute"] = static_cast<double>(bytes.size());
+    state.counters["verifyMsPerReplayMinute"] = totalMs / static_cast<double>(state.iterations());
+}
+
+BENCHMARK_CAPTURE(BM_VerifyMinute, Mapa1, "Mapa1")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_VerifyMinute, Mapa2, "Mapa2")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_CAPTURE(BM_ReplayMinute, Mapa1, "Mapa1")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ReplayMinute, Mapa2, "Mapa2")->Unit(benchmark::kMillisecond)->Iterations(3);

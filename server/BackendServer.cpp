@@ -174,7 +174,10 @@ struct BackendServer::Impl {
         limits.maxHeaderCount = s.maxHeaderCount;
         limits.maxBodyBytes = s.maxBodyBytes;
         limits.largerBodies = {
-            {"/v1/bug-reports", std::max(s.maxBodyBytes, s.bugReports.maxBodyBytes)}};
+            {"/v1/bug-reports", std::max(s.maxBodyBytes, s.bugReports.maxBodyBytes)},
+            // A record carries its run's replay in base64, with room for the rest of the call.
+            {"/v1/functions/execute",
+             std::max(s.maxBodyBytes, net::base64Length(s.records.maxReplayBytes) + 16 * 1024)}};
         limits.maxConnections = s.maxConnections;
         limits.maxConnectionsPerClient = s.maxConnectionsPerClient;
         auto errorBody = [](int, const char* code, const char* message) {

@@ -37,11 +37,12 @@ struct BugReportSettings {
 struct RecordCheckSettings {
     std::string verifier;  // the lapida-verify program; empty: records wait, pending, for one
     bool acceptWithoutReplay = false;         // true: a record with no replay is applied unchecked
-    std::size_t maxReplayBytes = 160 * 1024;  // the replay itself, before base64
+    std::size_t maxReplayBytes = 1024 * 1024;  // the replay itself, before base64 (an hour of play)
     std::size_t maxReplayFrames = 60 * 60 * 60;  // an hour at 60 frames a second
     int workers = 0;                             // verifier processes at once; 0: min(cores, 2)
     std::size_t maxQueued = 256;  // records held in memory for the workers; more wait in storage
-    int timeoutSeconds = 120;     // one check's wall-clock limit; the verifier is killed past it
+    int timeoutSeconds =
+        300;  // one check's wall-clock limit (an hour of replay: about 2 min a core)
     int sweepSeconds = 30;        // how often storage is searched for records left pending
 };
 
