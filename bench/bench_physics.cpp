@@ -12,7 +12,13 @@
 // the triggers that find it).
 //   OursVsBare    the same bodies as a bare Box2D world beside ours (walls as static boxes, the
 //                 circles with the same mass, drag and pushes, the areas as sensor circles, no
-//                 listener), both stepped in turn in one run: oursOverBare = our step / bare step.
+//                 listener, the same solver settings, the character teleported as ours is), both
+//                 stepped in turn for a fixed 2000 steps in one run: oursOverBare = our step /
+//                 bare step, the median over blocks of 100 steps. On a busy machine count
+//                 instructions instead; the halves are the functions stepOurs and stepBare:
+//                   valgrind --tool=callgrind build/default/bench_physics
+//                     --benchmark_filter='OursVsBare/bodies:300/crowd:1/areas:0'   (one line)
+//                   callgrind_annotate --inclusive=yes callgrind.out.* | grep -E 'step(Ours|Bare)'
 // Counters: bodies, colliders, contacts (touching or overlapping pairs) and hooks per step.
 // Targets: a step of 300 bodies within 0.5 ms; ours within 10 % of bare Box2D.
 #include <benchmark/benchmark.h>

@@ -870,7 +870,8 @@ void PhysicsWorld2D::Impl::collectContacts() {
         while (i < nPrev && prev[i].dead) ++i;
     };
     nextOld();
-    for (const Found* next = peek(); i < nPrev || next; next = peek()) {
+    const Found* next = peek();
+    while (i < nPrev || next) {
         if (!next || (i < nPrev && prev[i].key < next->key)) {
             events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
             ++i;
@@ -898,14 +899,15 @@ void PhysicsWorld2D::Impl::collectContacts() {
         events.push_back(
             {entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
         touching.push_back(p);
-        // This and the other fixture pairs of the same two colliders.
-        for (const Found* same = next; same && same->key == p.key; same = peek()) {
-            if (same->contact) {
+        // Past this and the other fixture pairs of the same two colliders.
+        do {
+            if (next->contact) {
                 ++a;
             } else {
                 ++b;
             }
-        }
+            next = peek();
+        } while (next && next->key == p.key);
     }
 }
 
@@ -1076,26 +1078,6 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     }
 }
 
-void PhysicsWorld2D::Impl::deliver() {
-    flushPending(nullptr);
-    for (std::size_t e = 0; e < events.size(); ++e) {
-        const Event ev = events[e];
-        if (ev.kind == Kind::Exit) {
-            const ContactPair p = previous[ev.index];
-            tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
-        } else {
-            ContactPair& live = touching[ev.index];
-            if (live.dead) continue;  // a side left the world earlier in this phase
-            live.entered = true;
-            const ContactPair p = live;
-            tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
-        }
-        if (!pending.empty()) flushPending(nullptr);
-    }
-    events.clear();
-    previous.clear();
-}
-
 void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
     // Exits told here may make more (a hook deactivating something): keep going, within reason.
     if (exitBatches.size() <= exitDepth) exitBatches.emplace_back();
@@ -1247,6 +1229,31 @@ void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider
                     : tellBoth<Kind::Exit, false>(a, b, aBody, bBody, normal, point);
             break;
     }
+}
+
+void PhysicsWorld2D::Impl::deliver() {
+    flushPending(nullptr);
+    for (std::size_t e = 0; e < events.size(); ++e) {
+        const Event ev = events[e];
+        if (ev.kind == Kind::Exit) {
+            const ContactPair p = previous[ev.index];
+            tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
+        } else {
+            ContactPair& live = touching[ev.index];
+            if (live.dead) continue;  // a side left the world earlier in this phase
+            live.entered = true;
+            const ContactPair p = live;
+            if (ev.kind == Kind::Stay && !p.trigger) {
+                // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
+                tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, p.normal, p.point);
+            } else {
+                tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
+            }
+        }
+        if (!pending.empty()) flushPending(nullptr);
+    }
+    events.clear();
+    previous.clear();
 }
 
 void PhysicsWorld2D::fixedStep(float dt) {
