@@ -703,6 +703,15 @@ void GoalField::settle(const GridGraph& graph, std::int32_t n) {
 // it relaxed this node with that very sum, so the sum is never below this node's distance
 // and "<=" is the equality; an unfinished neighbour is at least k, so its sum is above.
 // A trace then reads its step, one byte per node.
+#if defined(__SSE2__)
+namespace {
+// Lane masks for two move bits: lane 0 the lower move, lane 1 the upper one.
+const __m128d kLaneMask[4] = {
+    _mm_castsi128_pd(_mm_set_epi64x(0, 0)), _mm_castsi128_pd(_mm_set_epi64x(0, -1)),
+    _mm_castsi128_pd(_mm_set_epi64x(-1, 0)), _mm_castsi128_pd(_mm_set_epi64x(-1, -1))};
+}  // namespace
+#endif
+
 void GoalField::settleBucket(const GridGraph& graph) {
     const std::uint8_t* moves = graph.moves();
     const std::int32_t st = graph.stride();
@@ -729,6 +738,45 @@ void GoalField::settleBucket(const GridGraph& graph) {
         // Branch-free: which neighbours improve is close to random.
         const unsigned allowed = moves[n];
         const int bd = dn + kSqrt2 >= kd2 ? r2 : r1;
+#if defined(__SSE2__)
+        // Two neighbours per register, the same sums and comparisons as one at a time. A move
+        // not allowed writes its neighbour's own value back and appends nothing.
+        const __m128d vdn = _mm_set1_pd(dn);
+        unsigned downhill = 0, better = 0;
+        auto pair = [&](int k, __m128d cost) {
+            double* p0 = dist + n + off[k];
+            double* p1 = dist + n + off[k + 1];
+            const __m128d old = _mm_loadh_pd(_mm_load_sd(p0), p1);
+            const __m128d ok = kLaneMask[(allowed >> k) & 3u];
+            const __m128d dm = _mm_add_pd(vdn, cost);
+            const __m128d gain = _mm_and_pd(ok, _mm_cmplt_pd(dm, old));
+            const __m128d kept = _mm_or_pd(_mm_and_pd(gain, dm), _mm_andnot_pd(gain, old));
+            _mm_store_sd(p0, kept);
+            _mm_storeh_pd(p1, kept);
+            const __m128d down2 = _mm_and_pd(ok, _mm_cmple_pd(_mm_add_pd(old, cost), vdn));
+            downhill |= static_cast<unsigned>(_mm_movemask_pd(down2)) << k;
+            better |= static_cast<unsigned>(_mm_movemask_pd(gain)) << k;
+        };
+        const __m128d one = _mm_set1_pd(1.0), diag = _mm_set1_pd(kSqrt2);
+        pair(0, one);
+        pair(2, one);
+        pair(4, diag);
+        pair(6, diag);
+        std::size_t f = fill[r1];
+        std::int32_t* out = bucketData[r1];
+        for (int k = 0; k < 4; ++k) {
+            out[f] = n + off[k];
+            f += (better >> k) & 1u;
+        }
+        fill[r1] = f;
+        f = fill[bd];
+        out = bucketData[bd];
+        for (int k = 4; k < 8; ++k) {
+            out[f] = n + off[k];
+            f += (better >> k) & 1u;
+        }
+        fill[bd] = f;
+#else
         std::size_t f = fill[r1];
         std::int32_t* out = bucketData[r1];
         unsigned downhill = 0;
@@ -758,6 +806,7 @@ void GoalField::settleBucket(const GridGraph& graph) {
             f += better;
         }
         fill[bd] = f;
+#endif
         down[n] = static_cast<std::uint8_t>(downhill);
     }
     fill_[b] = 0;
