@@ -32,6 +32,9 @@ T* tomar(PoolQueue<T*>& libres, std::vector<T*>& usados) {
     T* obj = libres.front();
     libres.pop_front();
     obj->enLibres = false;
+    // Room for the whole pool at once: the in-use list grows only when the pool has.
+    if (usados.size() == usados.capacity())
+        usados.reserve(std::max(usados.size() * 2, usados.size() + libres.size() + 1));
     usados.push_back(obj);
     obj->gameObject().setActive(true);
     return obj;
