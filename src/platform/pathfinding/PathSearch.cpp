@@ -382,9 +382,10 @@ PathSearch::Entry PathSearch::openPop() {
 double PathSearch::jumpPointPlus(const GridGraph& graph, NodeCoord start, NodeCoord goal,
                                  std::vector<NodeCoord>& corners) {
     corners.clear();
-    if (!graph.walkable(start) || !graph.walkable(goal) ||
-        graph.region(start) != graph.region(goal))
-        return -1;
+    // A blocked node has no region, so one read per end answers both questions.
+    if (!graph.inBounds(start) || !graph.inBounds(goal)) return -1;
+    const std::int32_t region = graph.regions()[graph.index(start)];
+    if (region < 0 || region != graph.regions()[graph.index(goal)]) return -1;
     const JumpTable& table = graph.jumpTable();
     return table.narrow() ? plusSearch(graph, table.narrowCells(), table, start, goal, corners)
                           : plusSearch(graph, table.wideCells(), table, start, goal, corners);
