@@ -154,11 +154,10 @@ int runGame(const AppOptions& options) {
     // Every screen's texts, for every scene the game starts in.
     content::createLocalization(engine);
 
-    // Headless runs, recorded runs and replays compute paths in the frame, in request order, so a
-    // seeded run repeats exactly; windowed play keeps them off the frame on the path worker (its
-    // kept replays may then part from the run where a path arrived a frame later).
-    PathServiceHost::defaultMode = opt.headless || !opt.record.empty() || replay ? PathServiceMode::Deterministic
-                                                                                  : PathServiceMode::Worker;
+    // Every run computes its paths in the frame, in request order, windowed play too: a run is
+    // then a function of its seed, map, profile and inputs, so any kept replay (and a record the
+    // server checks by replaying it) plays back exactly. The horde benchmark measures this cost.
+    PathServiceHost::defaultMode = PathServiceMode::Deterministic;
     if (replay) {
         opt.profile = (Application::dataDir() / "replay-profile.json").string();
         if (!writeFileAtomically(opt.profile, replay->profile.dump())) {
