@@ -1,3 +1,5 @@
+#include <map>
+
 #include "enemies/ComportamientoEsqueleto.h"
 #include "enemies/PathFinfingPrio.h"
 #include "enemies/RotateZombie.h"
@@ -48,6 +50,40 @@ TEST_F(ClaimTest, HigherPriorityTakesOverAndEitherReleaseFreesThePoint) {
     EXPECT_TRUE(reg->priorizador.empty());
     third.reservarPunto({2, 0, 0});
     EXPECT_TRUE(third.tienePunto);
+}
+
+// The table against a plain map through many claims and releases: long probe runs, releases in
+// the middle of them, growth, and -0 being the same waypoint as 0.
+TEST(WaypointClaimsTable, AgreesWithAMapThroughClaimsAndReleases) {
+    WaypointClaims t;
+    std::map<std::pair<float, float>, GenericEnemy*> ref;
+    auto* const a = reinterpret_cast<GenericEnemy*>(0x10);
+    auto* const b = reinterpret_cast<GenericEnemy*>(0x20);
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 40; };
+    for (int step = 0; step < 20000; ++step) {
+        const PointKey k{static_cast<float>(next()) * 0.5f, static_cast<float>(next()) - 3.0f};
+        if (next() % 3 == 0) {
+            t.erase(k);
+            ref.erase({k.x, k.y});
+        } else {
+            t.set(k, step % 2 ? a : b);
+            ref[{k.x, k.y}] = step % 2 ? a : b;
+        }
+        ASSERT_EQ(t.size(), ref.size()) << step;
+    }
+    for (float x = 0; x < 20; x += 0.5f)
+        for (float y = -3; y < 37; ++y) {
+            auto it = ref.find({x, y});
+            GenericEnemy** got = t.find({x, y});
+            ASSERT_EQ(got != nullptr, it != ref.end()) << x << "," << y;
+            if (got) {
+                EXPECT_EQ(*got, it->second);
+            }
+        }
+    t.set({0.0f, 5.0f}, a);
+    ASSERT_NE(t.find({-0.0f, 5.0f}), nullptr);
+    EXPECT_THROW((void)t.at({123.0f, 4.0f}), std::out_of_range);
 }
 
 TEST(RotateZombieAngles, FacingFollowsTheDirectionAngle) {

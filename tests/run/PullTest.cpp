@@ -8,6 +8,8 @@
 #include "player/BalaExplosiva.h"
 #include "player/ControlBala0.h"
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include "support/GameFixture.h"
 
@@ -195,6 +197,34 @@ TEST_F(PullTest, LevelChangeRaisesTheEventOnceAfterTheValueChanged) {
     Pull::CambioDificultad.unsubscribe(this);
     ASSERT_EQ(seen.size(), 1u) << "straight from alto to bajo";
     EXPECT_EQ(seen[0], Pull::Configuracion::bajo);
+}
+
+// First in, first out across the ring's wrap and its growth, and a removal keeping the order.
+TEST(PoolQueueTest, KeepsArrivalOrderThroughWrapGrowthAndRemoval) {
+    PoolQueue<int> q;
+    std::deque<int> ref;
+    int n = 0;
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < round % 7 + 3; ++i) {
+            q.push_back(n);
+            ref.push_back(n++);
+        }
+        for (int i = 0; i < round % 5 + 1 && !ref.empty(); ++i) {
+            ASSERT_EQ(q.front(), ref.front());
+            q.pop_front();
+            ref.pop_front();
+        }
+        if (round % 9 == 4 && !ref.empty()) {
+            const int gone = ref[ref.size() / 2];
+            q.remove(gone);
+            std::erase(ref, gone);
+        }
+        ASSERT_EQ(q.size(), ref.size());
+        ASSERT_TRUE(std::equal(q.begin(), q.end(), ref.begin(), ref.end())) << round;
+        if (!ref.empty()) {
+            EXPECT_EQ(q.back(), ref.back());
+        }
+    }
 }
 
 }  // namespace
