@@ -49,6 +49,10 @@ std::string hex(std::uint64_t v) {
 
 struct HeadlessGame::Impl {
     explicit Impl(std::uint64_t seed) : engine(seed) {}
+    // What this game sets for itself and gives back (tests run many games in one process).
+    PathServiceMode pathMode = PathServiceHost::defaultMode;
+    std::filesystem::path copia = ObtencionDatosTienda::copiaPorDefecto;
+    std::filesystem::path empaquetado = ObtencionDatosTienda::empaquetadoPorDefecto;
     Engine engine;
     InputSystem input{engine, InputSystem::Options{.readDevices = false}};
     UiSystem ui{engine};
@@ -61,12 +65,12 @@ struct HeadlessGame::Impl {
 
 HeadlessGame::HeadlessGame(std::uint64_t seed, const std::filesystem::path& tuningTable,
                            const nlohmann::json* profile) {
+    impl_ = std::make_unique<Impl>(seed);
     PathServiceHost::defaultMode = PathServiceMode::Deterministic;
     Physics2D::resetCollisionMatrix();
     RunStats::reset();
     MenuPausa::isPaused = false;
     services::MobileAds::reset();
-    impl_ = std::make_unique<Impl>(seed);
     Engine& e = impl_->engine;
     e.addSystem(&impl_->input);
     e.addSystem(&impl_->ui);
@@ -90,7 +94,11 @@ HeadlessGame::HeadlessGame(std::uint64_t seed, const std::filesystem::path& tuni
 
 HeadlessGame::~HeadlessGame() {
     if (impl_->recorder) impl_->engine.removeSystem(impl_->recorder.get());
+    services::MobileAds::reset();
     Physics2D::resetCollisionMatrix();
+    PathServiceHost::defaultMode = impl_->pathMode;
+    ObtencionDatosTienda::copiaPorDefecto = impl_->copia;
+    ObtencionDatosTienda::empaquetadoPorDefecto = impl_->empaquetado;
 }
 
 Engine& HeadlessGame::engine() {
@@ -136,6 +144,14 @@ ReplayCheck checkReplay(const Replay& replay, const std::filesystem::path& tunin
     }
     try {
         HeadlessGame g(replay.random.seed, tuningTable, &replay.profile);
+        // A player who closed an ad by hand saw it drawn: here too it stays until the recorded
+        // close (undrawn, it would close itself once paid, as in the headless runs that record
+        // no close).
+        for (const ReplayFrame& f : replay.frames)
+            if (f.adClosed) {
+                services::MobileAds::setDrawHook([](const services::AdOverlayView&) {});
+                break;
+            }
         out.tuningMatches = RunRecorder::tuningHash() == replay.tuningHash;
         g.start(replay.scene, std::make_unique<RunRecorder>(g.engine(), replay));
         const float step = 1.0f / 60.0f;
