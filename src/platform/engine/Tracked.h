@@ -20,15 +20,16 @@ class Tracked {
     Tracked() { list().push_back(this); }
     ~Tracked() {
         auto& v = list();
-        v.erase(std::find(v.begin(), v.end(), this));
+        if (auto it = std::find(v.begin(), v.end(), this); it != v.end()) v.erase(it);
     }
     Tracked(const Tracked&) = delete;
     Tracked& operator=(const Tracked&) = delete;
 
   private:
+    // Never torn down: an instance owned by a static may outlive any list with a destructor.
     static std::vector<Tracked*>& list() {
-        static std::vector<Tracked*> v;
-        return v;
+        static auto* v = new std::vector<Tracked*>;
+        return *v;
     }
 };
 
