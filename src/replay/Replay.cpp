@@ -108,6 +108,8 @@ std::string Replay::encode() const {
                            {"random", {random.s[0], random.s[1], random.s[2], random.s[3]}},
                            {"profile", profile},  {"tuningHash", tuningHash}, {"finalHash", finalHash},
                            {"points", points},    {"seconds", seconds},       {"frames", frames.size()}};
+    if (startTime && startRealTime && startFixedPhase)
+        head["clock"] = {*startTime, *startRealTime, *startFixedPhase};
     w.text(head.dump());
     // Runs of equal frames: a count, then the frame.
     for (std::size_t i = 0; i < frames.size();) {
@@ -166,6 +168,11 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
         out.finalHash = head.at("finalHash").get<std::uint64_t>();
         out.points = head.at("points").get<double>();
         out.seconds = head.at("seconds").get<double>();
+        if (auto c = head.find("clock"); c != head.end()) {
+            out.startTime = c->at(0).get<double>();
+            out.startRealTime = c->at(1).get<double>();
+            out.startFixedPhase = c->at(2).get<double>();
+        }
         std::size_t frames = head.at("frames").get<std::size_t>();
         if (frames > maxFrames) {
             error = "the replay is longer than allowed (" + std::to_string(frames) + " frames)";

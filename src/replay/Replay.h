@@ -31,6 +31,8 @@ struct Replay {
     Random::State random;
     nlohmann::json profile = nlohmann::json::object();
     std::uint64_t tuningHash = 0;
+    // The engine's clocks as the run began (absent in older files: the replay keeps its own).
+    std::optional<double> startTime, startRealTime, startFixedPhase;
     std::vector<ReplayFrame> frames;
     std::uint64_t finalHash = 0;  // the run's state hash after its last frame
     double points = 0, seconds = 0;  // what the run ended with (records are checked against them)

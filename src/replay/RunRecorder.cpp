@@ -94,11 +94,20 @@ void RunRecorder::onSceneBuilding(const SceneInfo& info) {
         adClosed_ = false;
         if (DatosJugador::Dj) current_.profile = content::profileFields(*DatosJugador::Dj);
         current_.tuningHash = tuningHash();
+        const Engine::Clock c = engine_.clock();
+        current_.startTime = c.gameTime;
+        current_.startRealTime = c.realTime;
+        current_.startFixedPhase = c.fixedAccumulator;
         clicks_.clear();
         beginRun();
     } else if (!inRun_ && !finished_ && info.name == current_.scene) {
         // The run starts from the random state the recorded one started from.
         Random::shared().setState(current_.random);
+        // And from its clocks: a run begun after a menu is some seconds and part of a fixed
+        // step into the launch, and its timers and steps fall accordingly.
+        if (current_.startTime && current_.startRealTime && current_.startFixedPhase)
+            engine_.setClock(
+                {*current_.startTime, *current_.startRealTime, *current_.startFixedPhase});
         if (tuningHash() != current_.tuningHash)
             Log::warning("replay: this game's tuning table differs from the recorded run's; the replay may part from it");
         next_ = 0;

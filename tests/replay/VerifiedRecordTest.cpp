@@ -147,6 +147,35 @@ TEST(VerifiedRecord, AGenuineRunIsCheckedAndReachesTheLeaderboardARaisedOneIsRef
     EXPECT_EQ(time[0]["statValue"], run.seconds);
 }
 
+// A run begun after a start-up and a menu is seconds and part of a fixed step into the launch;
+// its replay, played from a fresh start, must fall on the same steps.
+TEST(VerifiedRecord, ARunBegunLateInTheLaunchReplays) {
+    Log::setConsoleEnabled(false);
+    Application::setDataDir(::testing::TempDir() + "verified-record-late");
+    std::string bytes;
+    {
+        HeadlessGame g(5);
+        for (int f = 0; f < 77; ++f) g.engine().runFrame(1.0f / 60.0f);  // the menu's seconds
+        g.start("Mapa2", std::make_unique<RunRecorder>(g.engine(), std::filesystem::path{},
+                                                       std::filesystem::path{}));
+        for (int f = 0; f <= 6 * 60; ++f) {
+            if (auto* mov = g.engine().findObjectOfType<DynamicJoystick>())
+                mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 360)));
+            g.engine().runFrame(1.0f / 60.0f);
+        }
+        g.recorder().stop();
+        bytes = g.recorder().lastReplay();
+    }
+    std::string error;
+    auto replay = Replay::decode(bytes, error);
+    ASSERT_TRUE(replay) << error;
+    ReplayCheck check = checkReplay(*replay);
+    Log::setConsoleEnabled(true);
+    EXPECT_EQ(check.error, "");
+    EXPECT_EQ(check.stateHash, replay->finalHash);
+    EXPECT_EQ(check.points, replay->points);
+}
+
 TEST(VerifiedRecord, RecordsThatCannotBeCheckedAreRefusedAtOnceAndUncheckedOnesWait) {
     const RecordedRun& run = recordedRun();
     TestServer srv([](server::ServerSettings& s) {

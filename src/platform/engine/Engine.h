@@ -150,6 +150,17 @@ class Engine {
     double time() const { return gameTime_; }
     double unscaledTime() const { return realTime_; }
     long long frameCount() const { return frame_; }
+    /// The clocks a run depends on (game and real time, how far into a fixed step the frame
+    /// is): a replay restarts them where its run found them, so its steps and rounding repeat.
+    struct Clock {
+        double gameTime = 0, realTime = 0, fixedAccumulator = 0;
+    };
+    Clock clock() const { return {gameTime_, realTime_, fixedAccumulator_}; }
+    void setClock(const Clock& c) {
+        gameTime_ = c.gameTime;
+        realTime_ = c.realTime;
+        fixedAccumulator_ = c.fixedAccumulator;
+    }
     bool inFixedStep() const { return inFixed_; }
     bool inEndOfFramePhase() const { return inEndOfFrame_; }
 
