@@ -63,8 +63,9 @@ void RecordChecks::start(Runner runner) {
                      : Runner([this](const std::string& replay, const std::atomic<bool>& stop) {
                            return runChild(replay, stop);
                        });
-    int n = settings_.workers;
-    if (n <= 0) n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u));
+    // A check keeps a core busy: never more verifiers than cores.
+    const int cores = static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u));
+    int n = settings_.workers > 0 ? std::min(settings_.workers, cores) : std::min(cores, 2);
     for (int i = 0; i < n; ++i) workers_.emplace_back([this] { worker(); });
     sweeper_ = std::thread([this] { sweeper(); });
 }
