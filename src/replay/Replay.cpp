@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 namespace lapida {
 
@@ -296,6 +297,15 @@ bool readColumns(Reader& r, std::size_t n, std::vector<ReplayFrame>& frames) {
     return !r.bad;
 }
 
+// A header field that must be a whole number: a fraction or an out-of-range number from a
+// damaged or forged file is refused rather than converted.
+std::uint64_t whole(const nlohmann::json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0)
+        return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    throw std::runtime_error("a count or hash is not a whole number");
+}
+
 }  // namespace
 
 std::int16_t quantizeAxis(float v) {
@@ -308,10 +318,12 @@ float axisValue(std::int16_t q) {
 
 std::string Replay::encode() const {
     Writer w;
-    nlohmann::json head = {{"version", kVersion}, {"scene", scene},        {"seed", random.seed},
-                           {"random", {random.s[0], random.s[1], random.s[2], random.s[3]}},
-                           {"profile", profile},  {"tuningHash", tuningHash}, {"finalHash", finalHash},
-                           {"points", points},    {"seconds", seconds},       {"frames", frames.size()}};
+    nlohmann::json head = {
+        {"version", kVersion},    {"scene", scene},
+        {"seed", random.seed},    {"random", {random.s[0], random.s[1], random.s[2], random.s[3]}},
+        {"profile", profile},     {"tuningHash", tuningHash},
+        {"finalHash", finalHash}, {"points", points},
+        {"seconds", seconds},     {"frames", frames.size()}};
     if (startTime && startRealTime && startFixedPhase)
         head["clock"] = {*startTime, *startRealTime, *startFixedPhase};
     w.text(head.dump());
@@ -363,11 +375,11 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
             return std::nullopt;
         }
         out.scene = head.at("scene").get<std::string>();
-        out.random.seed = head.at("seed").get<std::uint64_t>();
-        for (int i = 0; i < 4; ++i) out.random.s[i] = head.at("random").at(i).get<std::uint64_t>();
+        out.random.seed = whole(head.at("seed"));
+        for (int i = 0; i < 4; ++i) out.random.s[i] = whole(head.at("random").at(i));
         out.profile = head.at("profile");
-        out.tuningHash = head.at("tuningHash").get<std::uint64_t>();
-        out.finalHash = head.at("finalHash").get<std::uint64_t>();
+        out.tuningHash = whole(head.at("tuningHash"));
+        out.finalHash = whole(head.at("finalHash"));
         out.points = head.at("points").get<double>();
         out.seconds = head.at("seconds").get<double>();
         if (auto c = head.find("clock"); c != head.end()) {
@@ -375,7 +387,7 @@ std::optional<Replay> Replay::decode(const std::string& bytes, std::string& erro
             out.startRealTime = c->at(1).get<double>();
             out.startFixedPhase = c->at(2).get<double>();
         }
-        std::size_t frames = head.at("frames").get<std::size_t>();
+        std::size_t frames = whole(head.at("frames"));
         if (frames > maxFrames) {
             error = "the replay is longer than allowed (" + std::to_string(frames) + " frames)";
             return std::nullopt;
