@@ -5,9 +5,19 @@
 
 namespace lapida {
 
-Transform& Component::transform() const { return object_->transform(); }
+Transform& Component::transform() const {
+    return object_->transform();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
+void Component::becameDeaf(std::uint8_t hook) {
+    if (deaf_ & hook) return;
+    deaf_ |= hook;
+    if (object_) object_->hearersStale_ = true;
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -47,12 +57,19 @@ void Component::invoke(std::string name, float delay, std::function<void()> fn) 
     object_->engine().scheduleInvoke(this, std::move(name), delay, -1, std::move(fn));
 }
 
-void Component::invokeRepeating(std::string name, float delay, float period, std::function<void()> fn) {
+void Component::invokeRepeating(std::string name, float delay, float period,
+                                std::function<void()> fn) {
     object_->engine().scheduleInvoke(this, std::move(name), delay, period, std::move(fn));
 }
 
-void Component::cancelInvoke(std::string_view name) { object_->engine().cancelInvoke(this, name, false); }
-void Component::cancelInvoke() { object_->engine().cancelInvoke(this, {}, true); }
-bool Component::isInvoking(std::string_view name) const { return object_->engine().isInvoking(this, name); }
+void Component::cancelInvoke(std::string_view name) {
+    object_->engine().cancelInvoke(this, name, false);
+}
+void Component::cancelInvoke() {
+    object_->engine().cancelInvoke(this, {}, true);
+}
+bool Component::isInvoking(std::string_view name) const {
+    return object_->engine().isInvoking(this, name);
+}
 
 }  // namespace lapida

@@ -60,12 +60,14 @@ class Component : public Lifetime {
     virtual void onDestroy() {}
     virtual void onSceneLoaded(const SceneInfo&) {}
 
-    virtual void onTriggerEnter2D(Collider2D&) {}
-    virtual void onTriggerStay2D(Collider2D&) {}
-    virtual void onTriggerExit2D(Collider2D&) {}
-    virtual void onCollisionEnter2D(const Collision2D&) {}
-    virtual void onCollisionStay2D(const Collision2D&) {}
-    virtual void onCollisionExit2D(const Collision2D&) {}
+    // Left as they are, the 2D contact hooks mark the component deaf to them, the same way:
+    // its object then stops offering it that hook (GameObject::contactHearers).
+    virtual void onTriggerEnter2D(Collider2D&) { becameDeaf(kHearTriggerEnter2D); }
+    virtual void onTriggerStay2D(Collider2D&) { becameDeaf(kHearTriggerStay2D); }
+    virtual void onTriggerExit2D(Collider2D&) { becameDeaf(kHearTriggerExit2D); }
+    virtual void onCollisionEnter2D(const Collision2D&) { becameDeaf(kHearCollisionEnter2D); }
+    virtual void onCollisionStay2D(const Collision2D&) { becameDeaf(kHearCollisionStay2D); }
+    virtual void onCollisionExit2D(const Collision2D&) { becameDeaf(kHearCollisionExit2D); }
     virtual void onTriggerEnter3D(Collider3D&) {}
     virtual void onTriggerStay3D(Collider3D&) {}
     virtual void onTriggerExit3D(Collider3D&) {}
@@ -86,12 +88,27 @@ class Component : public Lifetime {
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;
 
+    // The 2D contact hooks, one bit each.
+    static constexpr std::uint8_t kHearTriggerEnter2D = 1, kHearTriggerStay2D = 2,
+                                  kHearTriggerExit2D = 4, kHearCollisionEnter2D = 8,
+                                  kHearCollisionStay2D = 16, kHearCollisionExit2D = 32,
+                                  kHearAllContacts2D = 63;
+    /// False once the hook has shown itself empty (or the component never hears contacts).
+    bool mayHear(std::uint8_t hook) const { return (deaf_ & hook) == 0; }
+
+  protected:
+    /// For components whose contact hooks are empty by design (the physics components): their
+    /// objects never offer them a contact.
+    void hearNoContacts2D() { deaf_ = kHearAllContacts2D; }
+
   private:
+    void becameDeaf(std::uint8_t hook);
     friend class GameObject;
     friend class Engine;
     static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     GameObject* object_ = nullptr;
     std::uint8_t idle_ = 0;
+    std::uint8_t deaf_ = 0;  // contact hooks shown to be empty
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -479,7 +479,8 @@ void Engine::compactComponents() {
     for (auto* s : {&current_, &persistent_})
         for (auto& o : s->objects)
             if (o->alive())
-                std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
+                if (std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; }))
+                    o->dropHearers();
     componentsDirty_ = false;
 }
 

@@ -6,7 +6,8 @@
 
 namespace lapida {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(engine), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -14,12 +15,28 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     components_.push_back(std::move(c));
+    if (hearersValid_ && raw->deaf_ != Component::kHearAllContacts2D) {
+        hearers_.push_back(raw);
+        heard_ |= static_cast<std::uint8_t>(~raw->deaf_ & Component::kHearAllContacts2D);
+    }
     engine_.registerComponent(raw);
     if (!building_ && activeInHierarchy_) {
         raw->awoken_ = true;
         engine_.safeHook(raw, "awake", [&] { raw->awake(); });
         engine_.enableComponent(raw);
     }
+}
+
+void GameObject::rebuildHearers() {
+    hearers_.clear();
+    heard_ = 0;
+    for (const auto& c : components_)
+        if (c->deaf_ != Component::kHearAllContacts2D) {
+            hearers_.push_back(c.get());
+            heard_ |= static_cast<std::uint8_t>(~c->deaf_ & Component::kHearAllContacts2D);
+        }
+    hearersValid_ = true;
+    hearersStale_ = false;
 }
 
 void GameObject::setActive(bool on) {
@@ -43,7 +60,8 @@ void GameObject::updateHierarchyActive(bool parentActive) {
             }
         }
     }
-    for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->updateHierarchyActive(activeInHierarchy_);
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->updateHierarchyActive(activeInHierarchy_);
 }
 
 void GameObject::setParent(GameObject* p, bool keepWorld) {

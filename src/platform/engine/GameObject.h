@@ -17,7 +17,7 @@ namespace lapida {
 class Scene;
 
 class GameObject : public Lifetime {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -95,6 +95,31 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
+    /// The components that may hear a 2D contact hook, in component order: those that never
+    /// hear one (the physics components, and hooks left empty once called) are passed over.
+    /// Components added later join at the end at once; the list sheds deaf ones only while no
+    /// contact is being told to the object (ContactTelling), so a walk by index stays in step.
+    const std::vector<Component*>& contactHearers() {
+        refreshHearers();
+        return hearers_;
+    }
+    /// Whether some component may hear this contact hook (Component::kHear... bits).
+    bool mayHearContact(std::uint8_t hook) {
+        refreshHearers();
+        return (heard_ & hook) != 0;
+    }
+    /// Held while the object's contactHearers are walked.
+    class ContactTelling {
+      public:
+        explicit ContactTelling(GameObject& o) : o_(o) { ++o_.telling_; }
+        ~ContactTelling() { --o_.telling_; }
+        ContactTelling(const ContactTelling&) = delete;
+        ContactTelling& operator=(const ContactTelling&) = delete;
+
+      private:
+        GameObject& o_;
+    };
+
     /// Calls onMessage(name, arg) on every component of this object, in order.
     void sendMessage(std::string_view name, const std::any& arg = {});
 
@@ -103,11 +128,20 @@ public:
     /// Creation order, unique for the engine's life.
     std::uint64_t id() const { return id_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     void attach(std::unique_ptr<Component> c);
     void updateHierarchyActive(bool parentActive);
+    void refreshHearers() {
+        if (!hearersValid_ || (hearersStale_ && telling_ == 0)) rebuildHearers();
+    }
+    void rebuildHearers();
+    /// Components were taken out of components_: the hearers list must not keep them.
+    void dropHearers() {
+        hearers_.clear();
+        hearersValid_ = false;
+    }
 
     Engine& engine_;
     std::string name_;
@@ -123,6 +157,11 @@ private:
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> hearers_;
+    std::uint8_t heard_ = 0;  // the hooks some hearer may hear
+    bool hearersValid_ = false;
+    bool hearersStale_ = false;  // a hearer has since shown a hook empty
+    int telling_ = 0;
 };
 
 template <class T>

@@ -32,9 +32,9 @@ class Rigidbody2D;
 /// One convex piece of a collider in its body's frame (what the world turns into a fixture).
 struct ShapePiece2D {
     bool circle = false;
-    Vec2 center;                ///< circles
-    float radius = 0;           ///< circles
-    std::vector<Vec2> points;   ///< polygons: 3..8 counter-clockwise points
+    Vec2 center;               ///< circles
+    float radius = 0;          ///< circles
+    std::vector<Vec2> points;  ///< polygons: 3..8 counter-clockwise points
 };
 
 /// Where a collider sits on its body: its object's pose relative to the body, and world scale.
@@ -44,17 +44,19 @@ struct ShapeFrame2D {
     Vec2 scale;      ///< the object's world scale (x, y)
     bool operator==(const ShapeFrame2D&) const = default;
     /// A point of the object's local space in the body's frame.
-    Vec2 apply(Vec2 local) const { return position + Vec2{local.x * scale.x, local.y * scale.y}.rotated(rotation); }
+    Vec2 apply(Vec2 local) const {
+        return position + Vec2{local.x * scale.x, local.y * scale.y}.rotated(rotation);
+    }
 };
 
 class Collider2D : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec2 offset{};
     float friction = 0.4f;
     float bounciness = 0;
 
-    Collider2D() = default;
+    Collider2D() { hearNoContacts2D(); }
     ~Collider2D() override;
 
     void setIsTrigger(bool t);
@@ -80,20 +82,20 @@ public:
     /// The convex pieces of this collider placed by `frame` (for the world; empty when too small).
     virtual void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const = 0;
 
-protected:
+  protected:
     /// Call from a setter of a shape parameter: re-shapes a live collider at once.
     void shapeChanged();
     /// Shape parameters changed since the world last built the shape (fields written directly).
     virtual bool paramsDiffer() const = 0;
     virtual void paramsApplied() = 0;
 
-private:
+  private:
     friend class PhysicsWorld2D;
     PhysicsWorld2D* world_ = nullptr;
-    void* rec_ = nullptr;        // the record of the body it is on
+    void* rec_ = nullptr;  // the record of the body it is on
     bool registered_ = false;
-    std::uint32_t id_ = 0;       // contact identity while registered
-    int layer_ = 0;              // layer the fixtures were filtered with
+    std::uint32_t id_ = 0;  // contact identity while registered
+    int layer_ = 0;         // layer the fixtures were filtered with
     bool appliedTrigger_ = false;
     Vec2 appliedOffset_{};
     float appliedFriction_ = 0, appliedBounciness_ = 0;
@@ -102,45 +104,45 @@ private:
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     void setRadius(float r);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
-protected:
+  protected:
     bool paramsDiffer() const override { return radius != appliedRadius_; }
     void paramsApplied() override { appliedRadius_ = radius; }
 
-private:
+  private:
     float appliedRadius_ = 0;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
     void setSize(Vec2 s);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
-protected:
+  protected:
     bool paramsDiffer() const override { return size != appliedSize_; }
     void paramsApplied() override { appliedSize_ = size; }
 
-private:
+  private:
     Vec2 appliedSize_{};
 };
 
 /// Any simple polygon (convex or not, either winding); split into convex pieces for the world.
 class PolygonCollider2D : public Collider2D {
-public:
+  public:
     std::vector<Vec2> points;
     void setPoints(std::vector<Vec2> p);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
-protected:
+  protected:
     bool paramsDiffer() const override { return points != appliedPoints_; }
     void paramsApplied() override { appliedPoints_ = points; }
 
-private:
+  private:
     std::vector<Vec2> appliedPoints_;
 };
 

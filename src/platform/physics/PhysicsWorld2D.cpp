@@ -1138,30 +1138,33 @@ constexpr const char* hookName() {
                              : "onCollisionExit2D";
 }
 
-// The physics components themselves hear nothing (their hooks are final and empty): the body
-// (checked by the caller) and the colliders on it are passed over without calling them.
-bool colliderOf(const Component* c, const BodyRecord& rec) {
-    for (const Collider2D* k : rec.colliders)
-        if (c == k) return true;
-    return false;
+template <Kind K, bool Trigger>
+constexpr std::uint8_t hookBit() {
+    if constexpr (Trigger)
+        return K == Kind::Enter  ? Component::kHearTriggerEnter2D
+               : K == Kind::Stay ? Component::kHearTriggerStay2D
+                                 : Component::kHearTriggerExit2D;
+    return K == Kind::Enter  ? Component::kHearCollisionEnter2D
+           : K == Kind::Stay ? Component::kHearCollisionStay2D
+                             : Component::kHearCollisionExit2D;
 }
 
 // Inlined all the way into tell(): a crowded step tells a thousand sides, most to a handful of
-// components, so calls and register saves would cost as much as the telling.
+// components, so calls and register saves would cost as much as the telling. Only the object's
+// hearers are walked: the physics components (their hooks are final and empty) and hooks left
+// empty are not, which calls the same hooks as offering each one to every component.
 template <Kind K, bool Trigger>
-__attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2D* self,
-                                                      Collider2D* other, const BodyRecord* rec,
+__attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2D* other,
                                                       const Collision2D& col) {
     if (!obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) return;
-    // Read again after each hook, which may add components or change the body.
-    const auto& comps = obj->components();
-    const std::unique_ptr<Component>* list = comps.data();
-    std::size_t n = comps.size();
-    const Rigidbody2D* rb = rec ? rec->rigidbody : nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* comp = list[i].get();
-        if (comp == self || comp == rb || !comp->alive()) continue;
-        if (rec && colliderOf(comp, *rec)) continue;
+    constexpr std::uint8_t bit = hookBit<K, Trigger>();
+    if (!obj->mayHearContact(bit)) return;
+    GameObject::ContactTelling telling(*obj);
+    // Size and items read again after each hook, which may add components.
+    const std::vector<Component*>& hearers = obj->contactHearers();
+    for (std::size_t i = 0; i < hearers.size(); ++i) {
+        Component* comp = hearers[i];
+        if (!comp->mayHear(bit) || !comp->alive()) continue;
         // Engine::safeHook's guard, written in place so the common path makes no extra call.
         try {
             callHook<K, Trigger>(comp, *other, col);
@@ -1172,9 +1175,6 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
         }
         // A hook that put its own object away ends the telling to it.
         if (!obj->activeInHierarchy() || !other->alive()) break;
-        list = comps.data();
-        n = comps.size();
-        rb = rec ? rec->rigidbody : nullptr;
     }
 }
 }  // namespace
@@ -1191,6 +1191,8 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
         GameObject* rbObj = &rec->rigidbody->gameObject();
         if (rbObj != own) bodyObj = rbObj;
     }
+    constexpr std::uint8_t bit = hookBit<K, Trigger>();
+    if (!own->mayHearContact(bit) && !(bodyObj && bodyObj->mayHearContact(bit))) return;
     Collision2D col;
     if constexpr (!Trigger) {
         const auto* orec = static_cast<const BodyRecord*>(other->rec_);
@@ -1202,8 +1204,8 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
         col.normal = normal;
         col.point = point;
     }
-    tellObject<K, Trigger>(own, self, other, rec, col);
-    if (bodyObj) tellObject<K, Trigger>(bodyObj, self, other, rec, col);
+    tellObject<K, Trigger>(own, other, col);
+    if (bodyObj) tellObject<K, Trigger>(bodyObj, other, col);
 }
 
 template <Kind K, bool Trigger>

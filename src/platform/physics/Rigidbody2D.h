@@ -28,14 +28,14 @@ enum class ForceMode2D { Force, Impulse };
 class PhysicsWorld2D;
 
 class Rigidbody2D : public Component {
-public:
+  public:
     BodyType bodyType = BodyType::Dynamic;
-    float mass = 1;           ///< kg; dynamic bodies only
-    float linearDrag = 0;     ///< velocity damping per second
+    float mass = 1;        ///< kg; dynamic bodies only
+    float linearDrag = 0;  ///< velocity damping per second
     float angularDrag = 0.05f;
     bool freezeRotation = false;
 
-    Rigidbody2D() = default;
+    Rigidbody2D() { hearNoContacts2D(); }
     ~Rigidbody2D() override;
 
     void setBodyType(BodyType t);
@@ -74,7 +74,7 @@ public:
     void onCollisionStay2D(const Collision2D&) final {}
     void onCollisionExit2D(const Collision2D&) final {}
 
-private:
+  private:
     friend class PhysicsWorld2D;
     struct Applied {
         BodyType bodyType;
