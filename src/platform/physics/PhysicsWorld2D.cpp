@@ -7,6 +7,7 @@
 #include <cmath>
 #include <deque>
 #include <exception>
+#include <memory>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -257,6 +258,35 @@ struct PhysicsWorld2D::Impl {
     b2AABB extents{};
     std::size_t triggerFixtures = 0;  // with none there are no overlaps to look for
 
+    bool worldUsed = false;  // a body was made since the world was last fresh
+
+    void configureWorld() {
+        world.SetContactFilter(&filter);
+        world.SetContactListener(&listener);
+        // Bodies the game teleports must see their contacts at once; a sleeping body would not.
+        world.SetAllowSleeping(false);
+        // Discrete steps, as bodies default to in common engines: nothing the game moves by force
+        // is fast enough to cross a one-unit wall in a step, and sub-stepping costs a fifth of a
+        // step.
+        world.SetContinuousPhysics(false);
+    }
+    // Box2D's broad phase reuses its proxies and contacts in the order earlier ones were freed, so
+    // the order it finds and solves contacts in depends on every scene before. A world left with
+    // no body starts again from nothing, so a run plays the same whatever came before it (a
+    // replay of the second run of a session starts in a fresh process).
+    void freshWorld() {
+        std::destroy_at(&world);
+        std::construct_at(&world, b2Vec2(0, 0));
+        configureWorld();
+        touches.clear();
+        touchOf = ContactSlots{};
+        freeTouches.clear();
+        endedTouches.clear();
+        touchOrder.clear();
+        begunTouches.clear();
+        worldUsed = false;
+    }
+
     // ---- bodies and colliders ----
     BodyRecord* createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type);
     void destroyRecord(BodyRecord* rec);
@@ -340,14 +370,8 @@ PhysicsWorld2D::PhysicsWorld2D() : impl_(std::make_unique<Impl>()) {
     if (gWorld) Log::warning("A second 2D physics world was made; the newest one is current");
     gWorld = this;
     impl_->self = this;
-    impl_->world.SetContactFilter(&impl_->filter);
     impl_->listener.m = impl_.get();
-    impl_->world.SetContactListener(&impl_->listener);
-    // Bodies the game teleports must see their contacts at once; a sleeping body would not.
-    impl_->world.SetAllowSleeping(false);
-    // Discrete steps, as bodies default to in common engines: nothing the game moves by force is
-    // fast enough to cross a one-unit wall in a step, and sub-stepping costs a fifth of a step.
-    impl_->world.SetContinuousPhysics(false);
+    impl_->configureWorld();
 }
 
 PhysicsWorld2D::~PhysicsWorld2D() {
@@ -411,6 +435,8 @@ BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb,
     def.angle = rot * kDeg2Rad;
     def.gravityScale = 0;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(rec.get());
+    if (bodies.empty() && worldUsed) freshWorld();
+    worldUsed = true;
     rec->body = world.CreateBody(&def);
     rec->object = obj;
     rec->rigidbody = rb;
