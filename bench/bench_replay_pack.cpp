@@ -1,7 +1,8 @@
-// Packing a run's replay (Replay::encode: run-length coding, then zlib) by the run's length: why
-// the replay a bug report carries is packed beside the game rather than in a frame. The frames
-// follow the scripted input of bench_replay (sticks turning every frame, a dash every 4 s) with a
-// thumb's unsteadiness added (a fixed noise source), which is what makes them costly to pack.
+// Packing a run's replay (Replay::encode: delta- and run-length-coded columns, then zlib) and
+// unpacking it by the run's length: why the replay a bug report carries is packed beside the game
+// rather than in a frame. The frames follow the scripted input of bench_replay (sticks turning
+// every frame, a dash every 4 s) with a thumb's unsteadiness added (a fixed noise source), which is
+// what makes them costly to pack.
 //   build/default/bench_replay_pack        (counters: bytes, framesPacked)
 #include <benchmark/benchmark.h>
 
@@ -50,7 +51,21 @@ void BM_PackRun(benchmark::State& state) {
     state.counters["framesPacked"] = static_cast<double>(run.frames.size());
 }
 
+void BM_UnpackRun(benchmark::State& state) {
+    std::string packed = scriptedRun(static_cast<int>(state.range(0))).encode();
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto back = Replay::decode(packed, error);
+        frames = back ? back->frames.size() : 0;
+        benchmark::DoNotOptimize(frames);
+    }
+    state.counters["bytes"] = static_cast<double>(packed.size());
+    state.counters["framesUnpacked"] = static_cast<double>(frames);
+}
+
 // Minutes of play.
+BENCHMARK(BM_UnpackRun)->Arg(1)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackRun)->Arg(1)->Arg(5)->Arg(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
