@@ -48,12 +48,15 @@ TEST_P(TriggerPairs, EnterOnceStayEachStepExitOnceToBothSides) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TriggerPairs,
-    ::testing::Values(TriggerCase{"DynamicTriggerIntoStaticSolid", true, BodyType::Dynamic, true, false, true},
-                      TriggerCase{"DynamicSolidIntoStaticTrigger", true, BodyType::Dynamic, false, true, true},
-                      TriggerCase{"KinematicTriggerIntoStaticSolid", true, BodyType::Kinematic, true, false, true},
-                      TriggerCase{"KinematicSolidIntoStaticTrigger", true, BodyType::Kinematic, false, true, true},
-                      TriggerCase{"StaticTriggerIntoStaticSolid", false, BodyType::Static, true, false, false},
-                      TriggerCase{"StaticBodyTriggerIntoStatic", true, BodyType::Static, true, true, false}),
+    ::testing::Values(
+        TriggerCase{"DynamicTriggerIntoStaticSolid", true, BodyType::Dynamic, true, false, true},
+        TriggerCase{"DynamicSolidIntoStaticTrigger", true, BodyType::Dynamic, false, true, true},
+        TriggerCase{"KinematicTriggerIntoStaticSolid", true, BodyType::Kinematic, true, false,
+                    true},
+        TriggerCase{"KinematicSolidIntoStaticTrigger", true, BodyType::Kinematic, false, true,
+                    true},
+        TriggerCase{"StaticTriggerIntoStaticSolid", false, BodyType::Static, true, false, false},
+        TriggerCase{"StaticBodyTriggerIntoStatic", true, BodyType::Static, true, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, KinematicTriggersMeetEachOtherOnce) {
@@ -172,7 +175,8 @@ TEST_F(PhysicsTest, RigidbodyLeavingHandsItsCollidersToTheParentOrAStaticBody) {
     // Moving the parent carries the child collider into the zone.
     parent.transform().setPosition(Vec2{0, 0});
     step();
-    EXPECT_EQ(heard(), (Events{"Zone.triggerEnter:Child", "Child.triggerEnter:Zone", "Parent.triggerEnter:Zone"}));
+    EXPECT_EQ(heard(), (Events{"Zone.triggerEnter:Child", "Child.triggerEnter:Zone",
+                               "Parent.triggerEnter:Zone"}));
 }
 
 // The shield bubble case: a child trigger on the character's body is heard by both objects; a
@@ -191,12 +195,14 @@ TEST_F(PhysicsTest, ChildCollidersJoinTheParentBodyAndBothObjectsHear) {
     GameObject& enemy = object("Enemy", {1.1f, 0});
     collider<CircleCollider2D>(enemy, false).setRadius(0.2f);
     step();
-    EXPECT_EQ(heard(), (Events{"Bubble.triggerEnter:Enemy", "Hero.triggerEnter:Enemy", "Enemy.triggerEnter:Bubble"}));
+    EXPECT_EQ(heard(), (Events{"Bubble.triggerEnter:Enemy", "Hero.triggerEnter:Enemy",
+                               "Enemy.triggerEnter:Bubble"}));
 
     // The child moved on its parent body (local position) re-shapes the collider.
     bubble.transform().setLocalPosition({-3, 0, 0});
     step();
-    EXPECT_EQ(heard(), (Events{"Bubble.triggerExit:Enemy", "Hero.triggerExit:Enemy", "Enemy.triggerExit:Bubble"}));
+    EXPECT_EQ(heard(), (Events{"Bubble.triggerExit:Enemy", "Hero.triggerExit:Enemy",
+                               "Enemy.triggerExit:Bubble"}));
     bubble.transform().setLocalPosition({0, 0, 0});
     step();
     heard();
@@ -251,6 +257,54 @@ TEST_F(PhysicsTest, ChangesMadeInsideHooksAreSafe) {
     step();
     EXPECT_EQ(heard(), (Events{"B.triggerEnter:NewZone", "NewZone.triggerEnter:B"}));
     EXPECT_EQ(Log::errorCount(), 0);
+}
+
+// An object offers a hook only to components that may hear it; the list follows the components
+// as they come and go, also inside a hook, without changing who hears what or in which order.
+TEST_F(PhysicsTest, HooksReachTheComponentsThatHearThemAsComponentsComeAndGo) {
+    struct Named : Component {
+        std::string name;
+        std::vector<std::string>* log = nullptr;
+        explicit Named(std::string n, std::vector<std::string>* l) : name(std::move(n)), log(l) {}
+    };
+    struct StayOnly : Named {  // hears stays only; every other hook is left as it is
+        using Named::Named;
+        void onCollisionStay2D(const Collision2D&) override { log->push_back(name + ".stay"); }
+    };
+    struct Adder : Named {  // on its second stay adds a hearer, which hears that same stay
+        using Named::Named;
+        int stays = 0;
+        void onCollisionStay2D(const Collision2D&) override {
+            log->push_back(name + ".stay");
+            if (++stays == 2) gameObject().addComponent<StayOnly>("late", log);
+        }
+    };
+    GameObject& wall = object("Wall", {0, 0});
+    collider<BoxCollider2D>(wall, false).setSize({1, 4});
+    GameObject& ball = object("Ball", {-0.9f, 0});
+    collider<CircleCollider2D>(ball, false);
+    body(ball, BodyType::Dynamic);
+    auto& first = ball.addComponent<StayOnly>("first", &events);
+    ball.addComponent<Adder>("adder", &events);
+
+    step();
+    EXPECT_EQ(heard(), (Events{"Wall.collisionEnter:Ball", "Ball.collisionEnter:Wall"}));
+    step();
+    EXPECT_EQ(heard(), (Events{"Wall.collisionStay:Ball", "Ball.collisionStay:Wall", "first.stay",
+                               "adder.stay"}));
+    step();
+    EXPECT_EQ(heard(), (Events{"Wall.collisionStay:Ball", "Ball.collisionStay:Wall", "first.stay",
+                               "adder.stay", "late.stay"}));
+    // Destroyed at the end of the frame: never told again, and the ones after it still are.
+    engine.destroy(&first);
+    step(2);
+    EXPECT_EQ(heard(), (Events{"Wall.collisionStay:Ball", "Ball.collisionStay:Wall", "first.stay",
+                               "adder.stay", "late.stay", "Wall.collisionStay:Ball",
+                               "Ball.collisionStay:Wall", "adder.stay", "late.stay"}));
+    ball.addComponent<StayOnly>("after", &events);
+    step();
+    EXPECT_EQ(heard(), (Events{"Wall.collisionStay:Ball", "Ball.collisionStay:Wall", "adder.stay",
+                               "late.stay", "after.stay"}));
 }
 
 TEST_F(PhysicsTest, LayerMatrixStopsTriggersAndSolidContacts) {
