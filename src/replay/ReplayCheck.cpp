@@ -144,14 +144,7 @@ ReplayCheck checkReplay(const Replay& replay, const std::filesystem::path& tunin
     }
     try {
         HeadlessGame g(replay.random.seed, tuningTable, &replay.profile);
-        // A player who closed an ad by hand saw it drawn: here too it stays until the recorded
-        // close (undrawn, it would close itself once paid, as in the headless runs that record
-        // no close).
-        for (const ReplayFrame& f : replay.frames)
-            if (f.adClosed) {
-                services::MobileAds::setDrawHook([](const services::AdOverlayView&) {});
-                break;
-            }
+        // The recorder keeps an ad on screen until a recorded close by hand, as the player saw it.
         out.tuningMatches = RunRecorder::tuningHash() == replay.tuningHash;
         g.start(replay.scene, std::make_unique<RunRecorder>(g.engine(), replay));
         const float step = 1.0f / 60.0f;

@@ -42,9 +42,20 @@ RunRecorder::RunRecorder(Engine& engine, std::filesystem::path file, std::filesy
     active = this;
 }
 
-RunRecorder::RunRecorder(Engine& engine, Replay replay) : engine_(engine), mode_(Mode::Replay), current_(std::move(replay)) {
+RunRecorder::RunRecorder(Engine& engine, Replay replay)
+    : engine_(engine), mode_(Mode::Replay), current_(std::move(replay)) {
     engine_.sceneBuilding.subscribe(this, [this](const SceneInfo& i) { onSceneBuilding(i); });
     current = this;
+    // An ad closes as it did in the run, whether this game draws ads or not: a player who closed
+    // one by hand saw it drawn, and it stays until the recorded close; a run that recorded no
+    // close had it close itself once paid (undrawn, or drawn with self-closing ads), and so does
+    // its replay, in a window too.
+    const bool closedByHand = std::any_of(current_.frames.begin(), current_.frames.end(),
+                                          [](const ReplayFrame& f) { return f.adClosed; });
+    savedAdHook_ = services::MobileAds::drawHook();
+    services::MobileAds::setDrawHook(closedByHand
+                                         ? [](const services::AdOverlayView&) {}
+                                         : std::function<void(const services::AdOverlayView&)>{});
 }
 
 RunRecorder::~RunRecorder() {
@@ -52,6 +63,7 @@ RunRecorder::~RunRecorder() {
     if (current == this) current = nullptr;
     if (Button::clickObserver == &RunRecorder::observeClick) Button::clickObserver = nullptr;
     if (mode_ == Mode::Record) services::MobileAds::closeObserver = nullptr;
+    if (mode_ == Mode::Replay) services::MobileAds::setDrawHook(std::move(savedAdHook_));
     if (active == this) active = nullptr;
     deliver({});
 }
@@ -64,7 +76,8 @@ void RunRecorder::deliver(const std::string& replay) {
 }
 
 void RunRecorder::observeClick(Button& b) {
-    if (current && current->mode_ == Mode::Record && current->inRun_) current->clicks_.push_back(b.gameObject().name());
+    if (current && current->mode_ == Mode::Record && current->inRun_)
+        current->clicks_.push_back(b.gameObject().name());
 }
 
 std::uint64_t RunRecorder::tuningHash() {
@@ -77,7 +90,8 @@ std::uint64_t RunRecorder::tuningHash() {
         h ^= 0xff;
         h *= 1099511628211ull;
     };
-    if (const TablaTienda* t = ObtencionDatosTienda::Instance ? &ObtencionDatosTienda::Instance->dataDic : nullptr)
+    if (const TablaTienda* t =
+            ObtencionDatosTienda::Instance ? &ObtencionDatosTienda::Instance->dataDic : nullptr)
         for (const auto& [key, cells] : *t) {  // a std::map: always the same order
             mix(key);
             for (const auto& c : cells) mix(c);
@@ -109,7 +123,9 @@ void RunRecorder::onSceneBuilding(const SceneInfo& info) {
             engine_.setClock(
                 {*current_.startTime, *current_.startRealTime, *current_.startFixedPhase});
         if (tuningHash() != current_.tuningHash)
-            Log::warning("replay: this game's tuning table differs from the recorded run's; the replay may part from it");
+            Log::warning(
+                "replay: this game's tuning table differs from the recorded run's; the replay may "
+                "part from it");
         next_ = 0;
         beginRun();
     }
@@ -188,7 +204,8 @@ void RunRecorder::keep(const std::string& encoded, const std::string& scene) {
 }
 
 float RunRecorder::nextDt(float fallback) const {
-    if (mode_ == Mode::Replay && inRun_ && next_ < current_.frames.size()) return current_.frames[next_].dt;
+    if (mode_ == Mode::Replay && inRun_ && next_ < current_.frames.size())
+        return current_.frames[next_].dt;
     return fallback;
 }
 

@@ -12,6 +12,7 @@
 // hands it over packed a few frames later (packing is done beside the game).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -24,6 +25,9 @@
 namespace lapida {
 
 class Button;
+namespace services {
+struct AdOverlayView;
+}
 
 class RunRecorder : public EngineSystem, public RunReplaySource {
   public:
@@ -76,7 +80,7 @@ class RunRecorder : public EngineSystem, public RunReplaySource {
     std::filesystem::path file_, keepDir_;
     bool inRun_ = false;
     bool finished_ = false;
-    Replay current_;       // being recorded, or being played
+    Replay current_;        // being recorded, or being played
     std::size_t next_ = 0;  // replay: the frame to feed next
     double runStart_ = 0;
     long long runStartFrame_ = 0;
@@ -85,10 +89,11 @@ class RunRecorder : public EngineSystem, public RunReplaySource {
     double firstSeconds_ = 0;
     std::string lastEncoded_;
     std::vector<std::string> clicks_;  // pressed since the last frame was taken
+    std::function<void(const services::AdOverlayView&)> savedAdHook_;  // replay: the game's own
     bool adClosed_ = false;
     std::optional<Vec2> setMove_, setAim_;
     std::uint64_t runNumber_ = 0;
-    std::vector<Delivery> requests_;  // replays asked for during this frame
+    std::vector<Delivery> requests_;           // replays asked for during this frame
     std::vector<std::future<void>> encoders_;  // replays being packed for those who asked
     static RunRecorder* current;
 };

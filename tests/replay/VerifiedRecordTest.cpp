@@ -148,32 +148,42 @@ TEST(VerifiedRecord, AGenuineRunIsCheckedAndReachesTheLeaderboardARaisedOneIsRef
 }
 
 // A run begun after a start-up and a menu is seconds and part of a fixed step into the launch;
-// its replay, played from a fresh start, must fall on the same steps.
+// its replay, played from a fresh start, must fall on the same steps. A window's frames are of
+// uneven length (the replay runs each with its recorded one) and far more than the fixed steps.
 TEST(VerifiedRecord, ARunBegunLateInTheLaunchReplays) {
     Log::setConsoleEnabled(false);
     Application::setDataDir(::testing::TempDir() + "verified-record-late");
-    std::string bytes;
-    {
-        HeadlessGame g(5);
-        for (int f = 0; f < 77; ++f) g.engine().runFrame(1.0f / 60.0f);  // the menu's seconds
-        g.start("Mapa2", std::make_unique<RunRecorder>(g.engine(), std::filesystem::path{},
-                                                       std::filesystem::path{}));
-        for (int f = 0; f <= 6 * 60; ++f) {
-            if (auto* mov = g.engine().findObjectOfType<DynamicJoystick>())
-                mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 360)));
-            g.engine().runFrame(1.0f / 60.0f);
+    const struct {
+        const char* frames;
+        float (*dt)(int frame);
+    } cases[] = {{"steady", [](int) { return 1.0f / 60.0f; }},
+                 {"uneven", [](int f) {
+                      return 0.0009f + 0.0041f * static_cast<float>((f * 37) % 11) / 10.0f;
+                  }}};
+    for (const auto& c : cases) {
+        std::string bytes;
+        {
+            HeadlessGame g(5);
+            for (int f = 0; f < 77; ++f) g.engine().runFrame(c.dt(f));  // the menu's seconds
+            g.start("Mapa2", std::make_unique<RunRecorder>(g.engine(), std::filesystem::path{},
+                                                           std::filesystem::path{}));
+            for (int f = 0; g.engine().time() < 6.0; ++f) {
+                if (auto* mov = g.engine().findObjectOfType<DynamicJoystick>())
+                    mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 360)));
+                g.engine().runFrame(c.dt(f));
+            }
+            g.recorder().stop();
+            bytes = g.recorder().lastReplay();
         }
-        g.recorder().stop();
-        bytes = g.recorder().lastReplay();
+        std::string error;
+        auto replay = Replay::decode(bytes, error);
+        ASSERT_TRUE(replay) << c.frames << ": " << error;
+        ReplayCheck check = checkReplay(*replay);
+        EXPECT_EQ(check.error, "") << c.frames;
+        EXPECT_EQ(check.stateHash, replay->finalHash) << c.frames;
+        EXPECT_EQ(check.points, replay->points) << c.frames;
     }
-    std::string error;
-    auto replay = Replay::decode(bytes, error);
-    ASSERT_TRUE(replay) << error;
-    ReplayCheck check = checkReplay(*replay);
     Log::setConsoleEnabled(true);
-    EXPECT_EQ(check.error, "");
-    EXPECT_EQ(check.stateHash, replay->finalHash);
-    EXPECT_EQ(check.points, replay->points);
 }
 
 TEST(VerifiedRecord, RecordsThatCannotBeCheckedAreRefusedAtOnceAndUncheckedOnesWait) {

@@ -252,6 +252,10 @@ void MobileAds::setDrawHook(std::function<void(const AdOverlayView&)> hook) {
     state().drawHook = std::move(hook);
 }
 
+std::function<void(const AdOverlayView&)> MobileAds::drawHook() {
+    return state().drawHook;
+}
+
 void MobileAds::draw() {
     auto& s = state();
     if (s.playing && s.drawHook) s.drawHook(s.playing->view);

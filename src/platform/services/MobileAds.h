@@ -88,6 +88,7 @@ class MobileAds {
     /// Draws the overlay; the UI layer sets it. While no hook is set nobody can see or close the
     /// ad, so it closes itself once its reward is earned (also when "ads.autoClose" is set).
     static void setDrawHook(std::function<void(const AdOverlayView&)> hook);
+    static std::function<void(const AdOverlayView&)> drawHook();
     /// Calls the draw hook when an ad is on screen (the frame's render step).
     static void draw();
 
