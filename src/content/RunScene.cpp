@@ -1,27 +1,27 @@
 #include "content/RunScene.h"
 
 #include "content/CombatTemplates.h"
+#include "content/MapScene.h"
 #include "content/PickupTemplates.h"
 #include "content/RunHud.h"
-#include "platform/render/SpriteRenderer.h"
 #include "content/RunTemplates.h"
 #include "content/RunValues.h"
-#include "platform/ui/Text.h"
-#include "run/ControladorNivel1.h"
-#include "run/Pull.h"
-#include "run/EfectosPartida.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/UiFactory.h"
 #include "enemies/GeneracionEnemigos.h"
 #include "enemies/IniCanvas.h"
 #include "enemies/PathFinfingPrio.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/engine/Application.h"
-#include "content/MapScene.h"
 #include "platform/pathfinding/PathServiceHost.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiFactory.h"
 #include "player/Movimiento_personaje.h"
+#include "run/ControladorNivel1.h"
+#include "run/EfectosPartida.h"
+#include "run/Pull.h"
 #include "sound/gamePlaySoundController.h"
 
 namespace lapida::content {
@@ -37,10 +37,17 @@ void buildSounds(Engine& e, const MapSceneSpec& spec) {
         float volumen;
     };
     const Fuente fuentes[11] = {
-        {"horde_loop", true, 0.8f},   {nullptr, true, 0.45f},        {"shot", false, 0.5f},
-        {"bomb_explosion", false, 0.9f}, {"flamethrower_loop", true, 0.6f}, {"explosive_bullet_explosion", false, 0.7f},
-        {"death", false, 0.9f},       {"hit", false, 0.8f},          {"pickup", false, 0.7f},
-        {"digging", false, 0.8f},     {"shield_hit", false, 0.7f},
+        {"horde_loop", true, 0.8f},
+        {nullptr, true, 0.45f},
+        {"shot", false, 0.5f},
+        {"bomb_explosion", false, 0.9f},
+        {"flamethrower_loop", true, 0.6f},
+        {"explosive_bullet_explosion", false, 0.7f},
+        {"death", false, 0.9f},
+        {"hit", false, 0.8f},
+        {"pickup", false, 0.7f},
+        {"digging", false, 0.8f},
+        {"shield_hit", false, 0.7f},
     };
     GameObject& o = e.createObject("gamePlaySoundController");
     std::vector<AudioSource*> sources;
@@ -89,6 +96,9 @@ void addScenery(Engine& e, const MapInfo& map, const MapSceneSpec& spec) {
 void buildRunScene(Engine& e, const MapSceneSpec& spec) {
     MapInfo map = buildSceneMap(e, spec.mapFile);
     e.createObject("PathService").addComponent<PathServiceHost>(map.grid);
+    // Paths are computed in the frame; the map's jump table is made now, while the scene loads,
+    // not on the run's first path (kept with the graph, so only a map's first run pays it).
+    if (map.grid && map.grid->width() > 0) map.grid->jumpTable();
 
     GameObject& cam = e.createObject("Main Camera");
     cam.transform().setPosition(Vec3{map.playerStart, -10});

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/AssetFile.h"
 
@@ -21,7 +24,9 @@ constexpr std::uint32_t kFlipX = 0x80000000u, kFlipY = 0x40000000u, kGidMask = 0
 
 struct Context {
     std::filesystem::path file;
-    [[noreturn]] void fail(const std::string& what) const { throw MapError(file.string() + ": " + what); }
+    [[noreturn]] void fail(const std::string& what) const {
+        throw MapError(file.string() + ": " + what);
+    }
 };
 
 const json* member(const json& o, const char* key) {
@@ -38,7 +43,8 @@ double number(const Context& cx, const json& o, const char* key, const std::stri
     return d;
 }
 
-double numberOr(const Context& cx, const json& o, const char* key, double fallback, const std::string& where) {
+double numberOr(const Context& cx, const json& o, const char* key, double fallback,
+                const std::string& where) {
     return member(o, key) ? number(cx, o, key, where) : fallback;
 }
 
@@ -126,8 +132,10 @@ void readTiles(const Context& cx, const json& ts, Tileset& set, const std::strin
         }
         info.solid = boolProperty(t, "solid").value_or(false);
         info.imageW = static_cast<float>(numberOr(cx, t, "imagewidth", set.tileW, where + " tile"));
-        info.imageH = static_cast<float>(numberOr(cx, t, "imageheight", set.tileH, where + " tile"));
-        info.collision = collisionRects(cx, t, where + " tile " + std::to_string(static_cast<long>(id)));
+        info.imageH =
+            static_cast<float>(numberOr(cx, t, "imageheight", set.tileH, where + " tile"));
+        info.collision =
+            collisionRects(cx, t, where + " tile " + std::to_string(static_cast<long>(id)));
         set.tiles[static_cast<std::uint32_t>(id)] = std::move(info);
     }
 }
@@ -157,8 +165,10 @@ std::vector<Tileset> readTilesets(const Context& cx, const json& map) {
             const std::filesystem::path p(source);
             const std::string ext = p.extension().string();
             if (ext != ".json" && ext != ".tsj")
-                cx.fail("tileset '" + source + "' is not a JSON tileset (embed it, or export it as .tsj)");
-            if (p.is_absolute()) cx.fail("tileset '" + source + "' must be given relative to the map");
+                cx.fail("tileset '" + source +
+                        "' is not a JSON tileset (embed it, or export it as .tsj)");
+            if (p.is_absolute())
+                cx.fail("tileset '" + source + "' must be given relative to the map");
             const Context inner{cx.file.parent_path() / p};
             json ts;
             try {
@@ -172,7 +182,8 @@ std::vector<Tileset> readTilesets(const Context& cx, const json& map) {
         }
         out.push_back(std::move(set));
     }
-    std::sort(out.begin(), out.end(), [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
+    std::sort(out.begin(), out.end(),
+              [](const Tileset& a, const Tileset& b) { return a.firstGid < b.firstGid; });
     return out;
 }
 
@@ -189,7 +200,8 @@ const TileInfo* findTile(const std::vector<Tileset>& sets, std::uint32_t gid) {
     return it == owner->tiles.end() ? &kPlain : &it->second;
 }
 
-std::vector<std::uint8_t> decodeBase64(const Context& cx, const std::string& s, const std::string& where) {
+std::vector<std::uint8_t> decodeBase64(const Context& cx, const std::string& s,
+                                       const std::string& where) {
     auto val = [](char c) -> int {
         if (c >= 'A' && c <= 'Z') return c - 'A';
         if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -214,7 +226,8 @@ std::vector<std::uint8_t> decodeBase64(const Context& cx, const std::string& s, 
     return out;
 }
 
-std::vector<std::uint32_t> layerData(const Context& cx, const json& layer, int w, int h, const std::string& where) {
+std::vector<std::uint32_t> layerData(const Context& cx, const json& layer, int w, int h,
+                                     const std::string& where) {
     const json* data = member(layer, "data");
     if (!data) cx.fail(where + ": no 'data'");
     const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
@@ -233,10 +246,11 @@ std::vector<std::uint32_t> layerData(const Context& cx, const json& layer, int w
         if (!text(layer, "compression").empty())
             cx.fail(where + ": compressed tile data is not supported (save the layer as CSV)");
         const std::vector<std::uint8_t> bytes = decodeBase64(cx, data->get<std::string>(), where);
-        if (bytes.size() % 4 != 0) cx.fail(where + ": the base64 data is not a whole number of tiles");
+        if (bytes.size() % 4 != 0)
+            cx.fail(where + ": the base64 data is not a whole number of tiles");
         for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
-            cells.push_back(std::uint32_t{bytes[i]} | std::uint32_t{bytes[i + 1]} << 8 | std::uint32_t{bytes[i + 2]} << 16 |
-                            std::uint32_t{bytes[i + 3]} << 24);
+            cells.push_back(std::uint32_t{bytes[i]} | std::uint32_t{bytes[i + 1]} << 8 |
+                            std::uint32_t{bytes[i + 2]} << 16 | std::uint32_t{bytes[i + 3]} << 24);
     } else if (data->is_string()) {
         std::stringstream ss(data->get<std::string>());
         std::string item;
@@ -255,7 +269,8 @@ std::vector<std::uint32_t> layerData(const Context& cx, const json& layer, int w
         cx.fail(where + ": 'data' is neither a list nor text");
     }
     if (cells.size() != want)
-        cx.fail(where + ": has " + std::to_string(cells.size()) + " tiles, the map needs " + std::to_string(want));
+        cx.fail(where + ": has " + std::to_string(cells.size()) + " tiles, the map needs " +
+                std::to_string(want));
     return cells;
 }
 
@@ -268,12 +283,17 @@ template <class Same>
 std::vector<CellRect> mergeCells(int w, int h, Same same, const std::vector<char>& marked) {
     std::vector<char> used(marked.size(), 0);
     std::vector<CellRect> out;
-    auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x); };
+    auto at = [w](int x, int y) {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+               static_cast<std::size_t>(x);
+    };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             if (!marked[at(x, y)] || used[at(x, y)]) continue;
             int rw = 1;
-            while (x + rw < w && marked[at(x + rw, y)] && !used[at(x + rw, y)] && same(at(x, y), at(x + rw, y))) ++rw;
+            while (x + rw < w && marked[at(x + rw, y)] && !used[at(x + rw, y)] &&
+                   same(at(x, y), at(x + rw, y)))
+                ++rw;
             int rh = 1;
             for (bool grow = true; grow && y + rh < h;) {
                 for (int k = 0; k < rw; ++k) {
@@ -319,16 +339,19 @@ MapData loadTiledMap(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) cx.fail("no such map file");
     const json map = readJsonFile(cx, file);
     if (!map.is_object()) cx.fail("is not a Tiled map (the top level is not an object)");
-    if (member(map, "type") && text(map, "type") != "map") cx.fail("is not a Tiled map ('type' is not \"map\")");
+    if (member(map, "type") && text(map, "type") != "map")
+        cx.fail("is not a Tiled map ('type' is not \"map\")");
     if (text(map, "orientation") != "orthogonal") cx.fail("only orthogonal maps are supported");
     if (const json* inf = member(map, "infinite"); inf && inf->is_boolean() && inf->get<bool>())
         cx.fail("infinite maps are not supported (turn 'Infinite' off in the map properties)");
 
     const double wd = number(cx, map, "width", "map"), hd = number(cx, map, "height", "map");
-    if (wd < 1 || hd < 1 || wd > kMaxTiles || hd > kMaxTiles || wd != std::floor(wd) || hd != std::floor(hd))
-        cx.fail("map size " + std::to_string(wd) + " x " + std::to_string(hd) + " is not 1.." + std::to_string(kMaxTiles) +
-                " whole tiles");
-    const double tw = number(cx, map, "tilewidth", "map"), th = number(cx, map, "tileheight", "map");
+    if (wd < 1 || hd < 1 || wd > kMaxTiles || hd > kMaxTiles || wd != std::floor(wd) ||
+        hd != std::floor(hd))
+        cx.fail("map size " + std::to_string(wd) + " x " + std::to_string(hd) + " is not 1.." +
+                std::to_string(kMaxTiles) + " whole tiles");
+    const double tw = number(cx, map, "tilewidth", "map"),
+                 th = number(cx, map, "tileheight", "map");
     if (tw <= 0 || th <= 0) cx.fail("tile size must be positive");
     if (tw != th) cx.fail("tiles must be square (one tile is one world unit)");
 
@@ -341,8 +364,10 @@ MapData loadTiledMap(const std::filesystem::path& file) {
     if (out.name.empty()) out.name = file.stem().string();
     if (auto v = floatProperty(cx, map, "gridNodeSize")) out.gridNodeSize = *v;
     if (auto v = floatProperty(cx, map, "gridClearance")) out.gridClearance = *v;
-    if (!(out.gridNodeSize >= 0.05f && out.gridNodeSize <= 4)) cx.fail("property 'gridNodeSize' must be 0.05..4");
-    if (!(out.gridClearance >= 0 && out.gridClearance <= 8)) cx.fail("property 'gridClearance' must be 0..8");
+    if (!(out.gridNodeSize >= 0.05f && out.gridNodeSize <= 4))
+        cx.fail("property 'gridNodeSize' must be 0.05..4");
+    if (!(out.gridClearance >= 0 && out.gridClearance <= 8))
+        cx.fail("property 'gridClearance' must be 0..8");
     const float halfW = static_cast<float>(W) * 0.5f, halfH = static_cast<float>(H) * 0.5f;
     out.bounds = {{-halfW, -halfH}, {halfW, halfH}};
     const float px = static_cast<float>(tw);
@@ -365,13 +390,16 @@ MapData loadTiledMap(const std::filesystem::path& file) {
     for (const json& layer : *layers) {
         ++layerNo;
         std::string lname = text(layer, "name");
-        const std::string where = "layer '" + (lname.empty() ? "#" + std::to_string(layerNo) : lname) + "'";
+        const std::string where =
+            "layer '" + (lname.empty() ? "#" + std::to_string(layerNo) : lname) + "'";
         const std::string type = text(layer, "type");
         const json* vis = member(layer, "visible");
         const bool visible = !vis || !vis->is_boolean() || vis->get<bool>();
         if (type == "tilelayer") {
-            if (member(layer, "chunks")) cx.fail(where + ": chunked (infinite) layers are not supported");
-            const double lw = numberOr(cx, layer, "width", W, where), lh = numberOr(cx, layer, "height", H, where);
+            if (member(layer, "chunks"))
+                cx.fail(where + ": chunked (infinite) layers are not supported");
+            const double lw = numberOr(cx, layer, "width", W, where),
+                         lh = numberOr(cx, layer, "height", H, where);
             if (lw != W || lh != H) cx.fail(where + ": its size differs from the map's");
             const std::vector<std::uint32_t> cells = layerData(cx, layer, W, H, where);
             const bool layerSolid = boolProperty(layer, "solid").value_or(false);
@@ -381,12 +409,14 @@ MapData loadTiledMap(const std::filesystem::path& file) {
                 if (gid == 0) continue;
                 const TileInfo* tile = findTile(sets, gid);
                 if (!tile)
-                    cx.fail(where + ": tile " + std::to_string(gid) + " at column " + std::to_string(i % W) + ", row " +
-                            std::to_string(i / W) + " is in no tileset");
+                    cx.fail(where + ": tile " + std::to_string(gid) + " at column " +
+                            std::to_string(i % W) + ", row " + std::to_string(i / W) +
+                            " is in no tileset");
                 if (layerSolid || tile->solid) solid[i] = 1;
                 if (visible && !tile->sprite.empty()) drawn[i] = 1;
             }
-            const auto runs = mergeCells(W, H, [&](std::size_t a, std::size_t b) { return cells[a] == cells[b]; }, drawn);
+            const auto runs = mergeCells(
+                W, H, [&](std::size_t a, std::size_t b) { return cells[a] == cells[b]; }, drawn);
             for (const CellRect& r : runs) {
                 const std::uint32_t raw = cells[static_cast<std::size_t>(r.y) * W + r.x];
                 MapTileRun run;
@@ -413,7 +443,8 @@ MapData loadTiledMap(const std::filesystem::path& file) {
                 const json* pt = member(o, "point");
                 if (pt && pt->is_boolean() && pt->get<bool>()) {
                     if (oname.empty()) cx.fail(where + ": a point has no name");
-                    if (out.points.count(oname)) cx.fail(where + ": two points are named '" + oname + "'");
+                    if (out.points.count(oname))
+                        cx.fail(where + ": two points are named '" + oname + "'");
                     const Vec2 at = world(x, y);
                     if (!out.bounds.contains(at)) cx.fail(owhere + " lies outside the map");
                     out.points[oname] = at;
@@ -425,10 +456,14 @@ MapData loadTiledMap(const std::filesystem::path& file) {
                 }
                 if (w < 0 || h < 0) cx.fail(owhere + ": negative size");
                 if (const json* g = member(o, "gid")) {
-                    if (!g->is_number_integer() || g->get<long long>() < 0) cx.fail(owhere + ": 'gid' is not a tile number");
-                    const auto raw = static_cast<std::uint32_t>(g->get<unsigned long long>() & 0xFFFFFFFFull);
+                    if (!g->is_number_integer() || g->get<long long>() < 0)
+                        cx.fail(owhere + ": 'gid' is not a tile number");
+                    const auto raw =
+                        static_cast<std::uint32_t>(g->get<unsigned long long>() & 0xFFFFFFFFull);
                     const TileInfo* tile = findTile(sets, raw & kGidMask);
-                    if (!tile) cx.fail(owhere + ": tile " + std::to_string(raw & kGidMask) + " is in no tileset");
+                    if (!tile)
+                        cx.fail(owhere + ": tile " + std::to_string(raw & kGidMask) +
+                                " is in no tileset");
                     MapPiece piece;
                     piece.name = oname;
                     piece.sprite = stringProperty(o, "sprite");
@@ -440,15 +475,20 @@ MapData loadTiledMap(const std::filesystem::path& file) {
                     piece.size = {ow / px, oh / px};
                     piece.rotation = -rot;  // Tiled turns clockwise on screen
                     // Tile objects hang from their bottom-left corner.
-                    piece.center = world(x, y) + Vec2{piece.size.x * 0.5f, piece.size.y * 0.5f}.rotated(piece.rotation);
+                    piece.center =
+                        world(x, y) +
+                        Vec2{piece.size.x * 0.5f, piece.size.y * 0.5f}.rotated(piece.rotation);
                     piece.solid = boolProperty(o, "solid").value_or(tile->solid);
                     piece.sortingOrder = kFurnitureOrder;
                     if (piece.solid) {
-                        const float sx = tile->imageW > 0 ? ow / tile->imageW : 1, sy = tile->imageH > 0 ? oh / tile->imageH : 1;
+                        const float sx = tile->imageW > 0 ? ow / tile->imageW : 1,
+                                    sy = tile->imageH > 0 ? oh / tile->imageH : 1;
                         for (const Rect& c : tile->collision) {
                             // Image pixels (y down) to the piece's frame (centred, y up).
-                            Vec2 lo{c.min.x * sx / px - piece.size.x * 0.5f, piece.size.y * 0.5f - c.max.y * sy / px};
-                            Vec2 hi{c.max.x * sx / px - piece.size.x * 0.5f, piece.size.y * 0.5f - c.min.y * sy / px};
+                            Vec2 lo{c.min.x * sx / px - piece.size.x * 0.5f,
+                                    piece.size.y * 0.5f - c.max.y * sy / px};
+                            Vec2 hi{c.max.x * sx / px - piece.size.x * 0.5f,
+                                    piece.size.y * 0.5f - c.min.y * sy / px};
                             if (piece.flipX) {
                                 const float l = lo.x;
                                 lo.x = -hi.x;
@@ -462,14 +502,17 @@ MapData loadTiledMap(const std::filesystem::path& file) {
                             piece.colliders.push_back({lo, hi});
                         }
                         if (piece.colliders.empty())
-                            piece.colliders.push_back({{-piece.size.x * 0.5f, -piece.size.y * 0.5f}, {piece.size.x * 0.5f, piece.size.y * 0.5f}});
+                            piece.colliders.push_back({{-piece.size.x * 0.5f, -piece.size.y * 0.5f},
+                                                       {piece.size.x * 0.5f, piece.size.y * 0.5f}});
                     }
                     out.furniture.push_back(std::move(piece));
                 } else if (boolProperty(o, "solid").value_or(false)) {
-                    if (std::fmod(std::fabs(rot), 360.0f) != 0) cx.fail(owhere + ": a turned invisible wall is not supported");
+                    if (std::fmod(std::fabs(rot), 360.0f) != 0)
+                        cx.fail(owhere + ": a turned invisible wall is not supported");
                     if (!(w > 0 && h > 0)) cx.fail(owhere + ": an invisible wall needs a size");
                     const Vec2 a = world(x, y), b = world(x + w, y + h);
-                    out.invisibleWalls.push_back({{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}});
+                    out.invisibleWalls.push_back({{std::min(a.x, b.x), std::min(a.y, b.y)},
+                                                  {std::max(a.x, b.x), std::max(a.y, b.y)}});
                 }
             }
         }
@@ -477,7 +520,8 @@ MapData loadTiledMap(const std::filesystem::path& file) {
     }
 
     if (!havePlayerStart) cx.fail("no point named 'PlayerStart' (where the character starts)");
-    const auto walls = mergeCells(W, H, [](std::size_t, std::size_t) { return true; }, solid);
+    const auto walls = mergeCells(
+        W, H, [](std::size_t, std::size_t) { return true; }, solid);
     for (const CellRect& r : walls) out.wallRects.push_back(cellRect(r.x, r.y, r.w, r.h));
 
     // The floor reachable from the start, for the walkable bounds.
@@ -514,7 +558,34 @@ std::shared_ptr<const GridGraph> buildGridGraph(const MapData& map) {
     const int w = std::max(1, static_cast<int>(std::ceil(map.bounds.size().x / node - 1e-4f)));
     const int h = std::max(1, static_cast<int>(std::ceil(map.bounds.size().y / node - 1e-4f)));
     const std::vector<WallRect> walls = map.blockers();
-    return std::make_shared<const GridGraph>(GridGraph::fromWalls(map.bounds.min, node, w, h, walls, map.gridClearance));
+
+    // A graph never changes once built, and its jump table costs a second or more of processor
+    // time: the graphs of the last few maps are kept, so a map played again (the next run, a
+    // replay in the same process) reuses both. Keyed by everything the graph is made from.
+    std::string key;
+    auto put = [&key](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+    put(&map.bounds.min, sizeof map.bounds.min);
+    put(&node, sizeof node);
+    put(&w, sizeof w);
+    put(&h, sizeof h);
+    put(&map.gridClearance, sizeof map.gridClearance);
+    for (const WallRect& r : walls) put(&r, sizeof r);
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, std::shared_ptr<const GridGraph>>>
+        kept;  // newest last
+    constexpr std::size_t kKept = 4;
+    std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].first == key) {
+            std::rotate(kept.begin() + static_cast<std::ptrdiff_t>(i),
+                        kept.begin() + static_cast<std::ptrdiff_t>(i) + 1, kept.end());
+            return kept.back().second;
+        }
+    auto graph = std::make_shared<const GridGraph>(
+        GridGraph::fromWalls(map.bounds.min, node, w, h, walls, map.gridClearance));
+    if (kept.size() == kKept) kept.erase(kept.begin());
+    kept.emplace_back(std::move(key), graph);
+    return graph;
 }
 
 }  // namespace lapida
