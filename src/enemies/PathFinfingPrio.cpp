@@ -1,6 +1,6 @@
 #include "enemies/PathFinfingPrio.h"
 
-#include <bit>
+#include <cstring>
 
 #include "enemies/GenericEnemy.h"
 
@@ -9,10 +9,17 @@ namespace lapida {
 PathFinfingPrio* PathFinfingPrio::pF = nullptr;
 
 namespace {
+// The bits of a float (memcpy, not std::bit_cast: the browser build's library lacks it).
+std::uint64_t bitsOf(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, sizeof u);
+    return u;
+}
+
 std::uint64_t hashKey(PointKey k) {
     // + 0.0f folds -0 into +0, which compare equal.
-    const std::uint64_t a = std::bit_cast<std::uint32_t>(k.x + 0.0f);
-    const std::uint64_t b = std::bit_cast<std::uint32_t>(k.y + 0.0f);
+    const std::uint64_t a = bitsOf(k.x + 0.0f);
+    const std::uint64_t b = bitsOf(k.y + 0.0f);
     std::uint64_t h = (a << 32 | b) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
 }
