@@ -18,6 +18,7 @@
 #include "baseline/TodayGoalField.h"
 #include "platform/maps/MapData.h"
 #include "platform/maps/MapLoader.h"
+#include "platform/pathfinding/GoalField.h"
 #include "platform/pathfinding/JumpTable.h"
 #include "platform/pathfinding/MovingAi.h"
 #include "platform/pathfinding/PathService.h"

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pathfinding/GoalField.h"
 #include "platform/pathfinding/GridGraph.h"
 #include "platform/pathfinding/PathSearch.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/pathfinding/GoalField.h"
 #include "platform/pathfinding/MovingAi.h"
 #include "platform/pathfinding/PathSearch.h"
 
