@@ -26,14 +26,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "content/ArtSprites.h"
 #include "content/Bootstrap.h"
 #include "content/Scenes.h"
@@ -60,65 +59,23 @@
 #include "player/CharacController.h"
 #include "run/Pull.h"
 
-// ---- heap allocations, counted while a frame is measured ----
-// The replacements pair malloc with free on purpose; the compiler cannot see that they match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// ---- where a frame allocates ----
 namespace {
-std::atomic<long long> gAllocs{0};
 // LAPIDA_ALLOC_STACKS=1: the call stack of each allocation in a measured frame (the first 400)
 // goes to stderr, as addresses in the binary for addr2line.
-bool gStacks = false, gInStack = false;
+bool gInStack = false;
 int gStacksShown = 0;
 void showStack() {
-    if (!gStacks || gInStack || gStacksShown >= 400) return;
+    if (gInStack || gStacksShown >= 400) return;
     gInStack = true;
     ++gStacksShown;
-    void* frames[12];
-    const int n = backtrace(frames, 12);
+    void* frames[16];
+    const int n = backtrace(frames, 16);
     (void)!write(2, "allocation\n", 11);
     backtrace_symbols_fd(frames, n, 2);
     gInStack = false;
 }
 }  // namespace
-
-void* operator new(std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    showStack();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    showStack();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t al = static_cast<std::size_t>(a);
-    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace lapida {
 namespace {
@@ -259,13 +216,13 @@ void Horde(benchmark::State& state) {
     double enVuelo = 0;  // bullets in the air, summed over the measured frames
     Pull* pull = run->driver.pull();
     for (auto _ : state) {
-        const long long a0 = gAllocs.load(std::memory_order_relaxed);
+        const long long a0 = heapAllocations();
         const auto t0 = std::chrono::steady_clock::now();
-        gStacks = stacks;
+        if (stacks) onAllocation(showStack);
         hordeFrame(run->engine);
-        gStacks = false;
+        onAllocation(nullptr);
         const auto t1 = std::chrono::steady_clock::now();
-        allocs += gAllocs.load(std::memory_order_relaxed) - a0;
+        allocs += heapAllocations() - a0;
         if (ms.size() < ms.capacity())
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         if (pull)

@@ -15,6 +15,10 @@ AudioSystem* gCurrent = nullptr;
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
     : engine_(engine),
       backend_(backend ? std::move(backend) : std::make_unique<NullAudioBackend>()) {
+    // Room for more sources sounding at once than a scene has, so starting one in play takes
+    // nothing from the heap.
+    voices_.reserve(kRoomVoices);
+    walk_.reserve(kRoomVoices);
     previous_ = gCurrent;
     gCurrent = this;
     engine_.addSystem(this);

@@ -64,6 +64,7 @@ class AudioSystem : public EngineSystem {
     void forget(AudioSource& s);
     void syncSource(AudioSource& s);
 
+    static constexpr std::size_t kRoomVoices = 64;
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> clips_;

@@ -15,6 +15,9 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
     components_.push_back(std::move(c));
+    // Room for every component in the hearers list as the object is built, so the first contact
+    // in play (the list is made on first use) takes nothing from the heap.
+    if (hearers_.capacity() < components_.capacity()) hearers_.reserve(components_.capacity());
     if (hearersValid_ && raw->deaf_ != Component::kHearAllContacts2D) {
         hearers_.push_back(raw);
         heard_ |= static_cast<std::uint8_t>(~raw->deaf_ & Component::kHearAllContacts2D);

@@ -40,7 +40,13 @@ class Ring {
     std::size_t head_ = 0, size_ = 0;
 };
 
+// Room for the waypoints of a long path across a map, made with the job: a job's buffer is
+// kept from path to path, and growing it to each new longest path would take from the heap
+// in the middle of play.
+constexpr std::size_t kRoomWaypoints = 64;
+
 struct Job {
+    Job() { result.waypoints.reserve(kRoomWaypoints); }
     PathService::RequesterId who = 0;
     Vec2 from, to;
     std::shared_ptr<const GridGraph> graph;
