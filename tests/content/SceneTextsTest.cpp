@@ -17,6 +17,7 @@
 #include "platform/physics/PhysicsWorld3D.h"
 #include "platform/settings/AtomicFile.h"
 #include "platform/ui/UiSystem.h"
+#include "profile/DatosJugador.h"
 
 namespace lapida {
 namespace {
@@ -38,6 +39,9 @@ TEST(SceneTexts, EveryKeyAScenePutsOnALabelIsInBothSections) {
         content::registerScenes(probe);
         names = probe.sceneNames();
     }
+    // The start-up scene wires the profile to the ads controller's counter for the rest of the
+    // process (the game builds it once); later tests make profiles and controllers of their own.
+    const auto adsSeenHook = DatosJugador::adsSeenHook;
     Log::setConsoleEnabled(false);
     for (const std::string& scene : names) {
         Engine engine{7};
@@ -62,13 +66,15 @@ TEST(SceneTexts, EveryKeyAScenePutsOnALabelIsInBothSections) {
         for (LocalizedText* t : engine.findObjectsOfType<LocalizedText>(true)) {
             if (t->key.empty()) continue;  // set by code before the label is shown
             ++labels;
-            EXPECT_TRUE(es.count(t->key)) << scene << ": \"" << t->key << "\" (on " << t->gameObject().name()
-                                          << ") is not in the language file";
+            EXPECT_TRUE(es.count(t->key))
+                << scene << ": \"" << t->key << "\" (on " << t->gameObject().name()
+                << ") is not in the language file";
         }
         if (scene == "MainMenu") {
             EXPECT_GT(labels, 20);
         }
     }
+    DatosJugador::adsSeenHook = adsSeenHook;
     Log::setConsoleEnabled(true);
 }
 

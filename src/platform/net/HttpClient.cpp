@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/engine/MainThread.h"
-
 namespace lapida::net {
 
 namespace {
@@ -147,18 +145,6 @@ void HttpClient::wake() {
     curl_multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
-namespace {
-
-void deliver(std::function<void(const HttpResponse&)> done, HttpResponse response,
-             std::shared_ptr<std::atomic<std::size_t>> counter) {
-    postToMainThread([done = std::move(done), response = std::move(response), counter] {
-        --*counter;
-        if (done) done(response);
-    });
-}
-
-}  // namespace
-
 void HttpClient::send(HttpRequest request, std::function<void(const HttpResponse&)> done) {
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
@@ -177,7 +163,7 @@ void HttpClient::run() {
     auto counter = inFlight_;
     std::vector<std::unique_ptr<Job>> active;  // in start order
     auto complete = [&](std::unique_ptr<Job> job) {
-        deliver(std::move(job->done), std::move(job->response), counter);
+        deliverAnswer(std::move(job->done), std::move(job->response), counter);
         --transfers_;
     };
     while (!stopping_) {

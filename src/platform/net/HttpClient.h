@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/engine/Future.h"
+#include "platform/engine/MainThread.h"
 
 namespace lapida::net {
 
@@ -28,10 +29,10 @@ struct HttpRequest {
     std::string method = "GET";  // "GET" or "POST"
     std::string url = {};
     std::vector<std::pair<std::string, std::string>> headers = {};
-    std::string body = {};      // sent with POST
-    double timeoutSeconds = 0;  // whole transfer; 0: no limit of its own
+    std::string body = {};             // sent with POST
+    double timeoutSeconds = 0;         // whole transfer; 0: no limit of its own
     double connectTimeoutSeconds = 4;  // a few seconds: a dead address must not hold a start
-    long maxRedirects = 10;  // 0: redirects are not followed
+    long maxRedirects = 10;            // 0: redirects are not followed
 };
 
 struct HttpResponse {
@@ -94,5 +95,26 @@ class HttpClient {
     void* multi_ = nullptr;  // CURLM*
     std::thread worker_;
 };
+
+/// For the back ends: hands `response` to `done` on the main thread. The request counts in
+/// `inFlight` until its handler has run, or until the answer is dropped unrun (an engine's end
+/// clears the main-thread queue), so a dropped answer does not count for ever.
+inline void deliverAnswer(std::function<void(const HttpResponse&)> done, HttpResponse response,
+                          std::shared_ptr<std::atomic<std::size_t>> inFlight) {
+    struct Counted {
+        explicit Counted(std::shared_ptr<std::atomic<std::size_t>> c) : counter(std::move(c)) {}
+        ~Counted() { end(); }
+        void end() {
+            if (counter) --*counter;
+            counter.reset();
+        }
+        std::shared_ptr<std::atomic<std::size_t>> counter;
+    };
+    auto counted = std::make_shared<Counted>(std::move(inFlight));
+    postToMainThread([done = std::move(done), response = std::move(response), counted] {
+        counted->end();
+        if (done) done(response);
+    });
+}
 
 }  // namespace lapida::net

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/engine/MainThread.h"
 #include "platform/net/HttpClient.h"
 
 namespace lapida::net {
@@ -66,11 +65,7 @@ void finish(emscripten_fetch_t* f, bool transportOk) {
     }
     emscripten_fetch_close(f);
     --*job->transfers;
-    auto counter = job->inFlight;
-    postToMainThread([done = std::move(job->done), r = std::move(r), counter] {
-        --*counter;
-        if (done) done(r);
-    });
+    deliverAnswer(std::move(job->done), std::move(r), job->inFlight);
 }
 
 }  // namespace
@@ -94,11 +89,7 @@ void HttpClient::send(HttpRequest request, std::function<void(const HttpResponse
         bad.networkError = true;
         bad.error = r.url.empty() ? "no URL given" : "unsupported method " + r.method;
         --transfers_;
-        auto counter = inFlight_;
-        postToMainThread([d = std::move(job->done), bad, counter] {
-            --*counter;
-            if (d) d(bad);
-        });
+        deliverAnswer(std::move(job->done), std::move(bad), inFlight_);
         return;
     }
     for (const auto& [k, v] : r.headers) {

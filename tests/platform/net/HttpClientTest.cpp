@@ -60,6 +60,15 @@ class HttpClientTest : public ::testing::Test {
         return "http://127.0.0.1:" + std::to_string(port) + path;
     }
 
+    // Sends a request and waits until its answer is on the main-thread queue, not yet run.
+    void sendUntilQueued(bool& called) {
+        client->send({.url = url("/hello")}, [&called](const HttpResponse&) { called = true; });
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (client->transfersRunning() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
     HttpResponse request(HttpRequest r) {
         std::optional<HttpResponse> got;
         client->send(std::move(r), [&](const HttpResponse& a) {
@@ -131,16 +140,23 @@ TEST_F(HttpClientTest, FollowsRedirectsUpToTheLimit) {
 
 TEST_F(HttpClientTest, AnswersWaitForTheMainThreadQueue) {
     bool called = false;
-    client->send({.url = url("/hello")}, [&](const HttpResponse&) { called = true; });
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (client->transfersRunning() > 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    sendUntilQueued(called);
     EXPECT_FALSE(called) << "the answer is there but only the main thread may run it";
     EXPECT_EQ(client->inFlight(), 1u);
     drainMainThreadQueue();
     EXPECT_TRUE(called);
     EXPECT_EQ(client->inFlight(), 0u);
+}
+
+// An engine's end drops answers still queued: a dropped answer no longer counts as in flight.
+TEST_F(HttpClientTest, AnAnswerDroppedUnrunNoLongerCounts) {
+    bool called = false;
+    sendUntilQueued(called);
+    ASSERT_EQ(client->inFlight(), 1u);
+    clearMainThreadQueue();
+    EXPECT_EQ(client->inFlight(), 0u);
+    drainMainThreadQueue();
+    EXPECT_FALSE(called);
 }
 
 TEST_F(HttpClientTest, AFrameRoutineAwaitsTheAnswer) {
