@@ -44,17 +44,14 @@ VerifierRun runVerifier(const std::vector<std::string>& argv, const std::string&
         run.error = "no verifier program";
         return run;
     }
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) {
-        run.error = std::string("pipe: ") + std::strerror(errno);
+    int in[2] = {-1, -1}, out[2] = {-1, -1};
+    const bool piped = ::pipe2(in, O_CLOEXEC) == 0 && ::pipe2(out, O_CLOEXEC) == 0;
+    const int pipeErrno = errno;
+    Fd inRead{in[0]}, inWrite{in[1]}, outRead{out[0]}, outWrite{out[1]};
+    if (!piped) {
+        run.error = std::string("pipe: ") + std::strerror(pipeErrno);
         return run;
     }
-    Fd inRead{in[0]}, inWrite{in[1]};
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        run.error = std::string("pipe: ") + std::strerror(errno);
-        return run;
-    }
-    Fd outRead{out[0]}, outWrite{out[1]};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -97,14 +94,16 @@ VerifierRun runVerifier(const std::vector<std::string>& argv, const std::string&
     if (input.empty()) inWrite.reset();
     char buf[4096];
     bool killed = false;
+    // Ends the child once the server stops or the deadline passes; true when it did.
+    auto killWhenDue = [&] {
+        if (!stop.load() && std::chrono::steady_clock::now() < deadline) return false;
+        ::kill(pid, SIGKILL);
+        killed = true;
+        run.outcome = stop.load() ? VerifierRun::Outcome::Stopped : VerifierRun::Outcome::TimedOut;
+        return true;
+    };
     while (outRead.fd >= 0) {
-        if (stop.load() || std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            killed = true;
-            run.outcome =
-                stop.load() ? VerifierRun::Outcome::Stopped : VerifierRun::Outcome::TimedOut;
-            break;
-        }
+        if (killWhenDue()) break;
         pollfd fds[2] = {{outRead.fd, POLLIN, 0}, {inWrite.fd, POLLOUT, 0}};
         int n = ::poll(fds, inWrite.fd >= 0 ? 2 : 1, 100);
         if (n < 0 && errno != EINTR) break;
@@ -135,13 +134,7 @@ VerifierRun runVerifier(const std::vector<std::string>& argv, const std::string&
         pid_t w = ::waitpid(pid, &status, WNOHANG);
         if (w == pid) break;
         if (w < 0 && errno != EINTR) break;
-        if (stop.load() || std::chrono::steady_clock::now() >= deadline) {
-            ::kill(pid, SIGKILL);
-            killed = true;
-            run.outcome =
-                stop.load() ? VerifierRun::Outcome::Stopped : VerifierRun::Outcome::TimedOut;
-            break;
-        }
+        if (killWhenDue()) break;
         ::usleep(2000);
     }
     if (killed) {
