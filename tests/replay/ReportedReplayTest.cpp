@@ -43,7 +43,7 @@ TEST(ReportedReplay, AFaultLoggedMidRunReplaysToTheStateOfItsFrame) {
     std::filesystem::remove_all(::testing::TempDir() + "lapida-reported-replay");
     {
         testing::MapRig game(5);
-        game.loadMap("lapida-reported-replay", "Mapa1");
+        game.loadMap(::testing::TempDir() + "lapida-reported-replay", "Mapa1");
         RunRecorder recorder(game.engine, {}, {});
         game.engine.addSystem(&recorder);
         content::createBugReporter(game.engine);
@@ -89,7 +89,8 @@ TEST(ReportedReplay, AFaultLoggedMidRunReplaysToTheStateOfItsFrame) {
     testing::MapRig again(1);
     const auto profile = dir.path() / "replay-profile.json";
     std::ofstream(profile) << replay->profile.dump();
-    again.loadMap("lapida-reported-replay-2", replay->scene.c_str(), profile);
+    again.loadMap(::testing::TempDir() + "lapida-reported-replay-2", replay->scene.c_str(),
+                  profile);
     RunRecorder player(again.engine, std::move(*replay));
     again.engine.addSystem(&player);
     for (int f = 0; !player.finished() && f < 10'000; ++f)

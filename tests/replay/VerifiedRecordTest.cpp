@@ -11,12 +11,11 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/DynamicJoystick.h"
-#include "platform/input/FixedJoystick.h"
-#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/net/Base64.h"
 #include "replay/ReplayCheck.h"
 #include "replay/RunRecorder.h"
+#include "support/MapRig.h"
 #include "tests/server/TestServer.h"
 
 namespace lapida {
@@ -42,16 +41,7 @@ const RecordedRun& recordedRun() {
         HeadlessGame g(21);
         g.start("Mapa1", std::make_unique<RunRecorder>(g.engine(), std::filesystem::path{},
                                                        std::filesystem::path{}));
-        g.engine().runFrame(1.0f / 60.0f);
-        for (int f = 1; f <= 20 * 60; ++f) {
-            if (auto* mov = g.engine().findObjectOfType<DynamicJoystick>())
-                mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 720) * 0.5f));
-            if (auto* aim = g.engine().findObjectOfType<FixedJoystick>())
-                aim->setOverride(Vec2::fromAngleDeg(static_cast<float>(f % 120) * 3.0f));
-            Input::setExtraTouches(f % 240 == 0 ? 1 : 0);
-            g.engine().runFrame(1.0f / 60.0f);
-        }
-        Input::setExtraTouches(0);
+        testing::playScript(g.engine(), 20 * 60);
         out.points = static_cast<int>(g.points());
         out.seconds = static_cast<int>(g.seconds());
         g.recorder().stop();

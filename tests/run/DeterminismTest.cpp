@@ -13,26 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "support/MapSceneFixture.h"
-
-#include "content/Bootstrap.h"
-#include "content/Scenes.h"
-#include "core/RunStats.h"
-#include "platform/audio/AudioSystem.h"
-#include "platform/engine/Application.h"
-#include "platform/engine/Engine.h"
 #include "platform/engine/Random.h"
-#include "platform/input/DynamicJoystick.h"
-#include "platform/input/FixedJoystick.h"
 #include "platform/input/Input.h"
-#include "platform/log/Log.h"
-#include "platform/pathfinding/PathServiceHost.h"
-#include "platform/physics/Physics2D.h"
-#include "platform/physics/PhysicsWorld2D.h"
-#include "platform/physics/PhysicsWorld3D.h"
-#include "platform/ui/UiSystem.h"
-#include "run/MenuPausa.h"
 #include "run/RunStateHash.h"
+#include "support/MapSceneFixture.h"
 
 namespace lapida {
 namespace {
@@ -49,24 +33,15 @@ class DeterminismTest : public testing::MapSceneTest<const char*, 11> {
   protected:
     void SetUp() override {
         Random::shared().reseed(11);
-        loadMap("lapida-determinism", GetParam());
-    }
-
-    // The script: walk round in a slow circle, aim in a faster one, dash every four seconds.
-    void script(long long frame) {
-        if (auto* mov = engine.findObjectOfType<DynamicJoystick>())
-            mov->setOverride(Vec2::fromAngleDeg(static_cast<float>(frame % 720) * 0.5f));
-        if (auto* aim = engine.findObjectOfType<FixedJoystick>())
-            aim->setOverride(Vec2::fromAngleDeg(static_cast<float>(frame % 120) * 3.0f));
-        Input::setExtraTouches(frame % 240 == 0 ? 1 : 0);
+        loadMap(::testing::TempDir() + "lapida-determinism", GetParam());
     }
 };
 
 TEST_P(DeterminismTest, AScriptedMinuteHashesAsTheGoldenValues) {
     std::vector<std::string> got;
     for (long long frame = 1; frame <= 60 * 60; ++frame) {
-        script(frame);
-        engine.runFrame(1.0f / 60.0f);
+        testing::scriptedInput(engine, frame);
+        engine.runFrame(kFrame);
         if (frame % 600 == 0) got.push_back(hex(runStateHash(engine)));
     }
     Input::setExtraTouches(0);
@@ -80,11 +55,13 @@ TEST_P(DeterminismTest, AScriptedMinuteHashesAsTheGoldenValues) {
         GTEST_SKIP() << "blessed " << GetParam() << " in " << kGolden;
     }
     ASSERT_TRUE(golden.is_object() && golden.contains(GetParam()))
-        << "no golden values for " << GetParam() << " in " << kGolden << "; bless them with LAPIDA_BLESS=1";
+        << "no golden values for " << GetParam() << " in " << kGolden
+        << "; bless them with LAPIDA_BLESS=1";
     std::vector<std::string> want = golden[GetParam()].get<std::vector<std::string>>();
     for (std::size_t i = 0; i < want.size() && i < got.size(); ++i)
-        EXPECT_EQ(got[i], want[i]) << GetParam() << " at " << (i + 1) * 10
-                                   << " s: the simulation moved. If that was meant, re-bless with LAPIDA_BLESS=1";
+        EXPECT_EQ(got[i], want[i])
+            << GetParam() << " at " << (i + 1) * 10
+            << " s: the simulation moved. If that was meant, re-bless with LAPIDA_BLESS=1";
     EXPECT_EQ(got.size(), want.size());
 }
 

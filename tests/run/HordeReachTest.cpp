@@ -3,8 +3,6 @@
 // short of a character pressed against one.)
 #include <gtest/gtest.h>
 
-#include "support/MapSceneFixture.h"
-
 #include <string>
 
 #include "content/Bootstrap.h"
@@ -25,6 +23,7 @@
 #include "player/CharacController.h"
 #include "run/MenuPausa.h"
 #include "run/Pull.h"
+#include "support/MapSceneFixture.h"
 
 namespace lapida {
 namespace {
@@ -37,7 +36,7 @@ struct Sitio {
 class HordeReachTest : public testing::MapSceneTest<Sitio, 5> {
   protected:
     void SetUp() override {
-        loadMap("lapida-horde-reach", GetParam().scene);
+        loadMap(::testing::TempDir() + "lapida-horde-reach", GetParam().scene);
         for (int i = 0; i < 3; ++i) engine.runFrame(kFrame);
     }
 };
