@@ -343,24 +343,23 @@ inline bool PathSearch::before(const Entry& a, const Entry& b) {
     return a.f < b.f || (a.f == b.f && a.g > b.g);
 }
 
-void PathSearch::siftUp(std::size_t i, Entry e) {
-    Entry* h = open_.data();
+// The heap and the slots are passed in, not read from members: the search keeps them in
+// registers, which stores into slots would otherwise force it to reload.
+inline void PathSearch::siftUp(Entry* h, Slot* slots, std::size_t i, Entry e) {
     while (i > 0) {
         const std::size_t p = (i - 1) / 2;
         if (!before(e, h[p])) break;
         h[i] = h[p];
-        slots_[h[i].node].pos = static_cast<std::int32_t>(i);
+        slots[h[i].node].pos = static_cast<std::int32_t>(i);
         i = p;
     }
     h[i] = e;
-    slots_[e.node].pos = static_cast<std::int32_t>(i);
+    slots[e.node].pos = static_cast<std::int32_t>(i);
 }
 
-PathSearch::Entry PathSearch::openPop() {
-    Entry* h = open_.data();
+inline PathSearch::Entry PathSearch::openPop(Entry* h, Slot* slots, std::size_t n) {
     const Entry top = h[0];
-    const std::size_t n = --openSize_;
-    if (n > 0) {
+    if (n > 0) {  // n: the size after the pop
         const Entry last = h[n];
         std::size_t i = 0;
         for (;;) {
@@ -369,13 +368,13 @@ PathSearch::Entry PathSearch::openPop() {
             if (c + 1 < n && before(h[c + 1], h[c])) ++c;
             if (!before(h[c], last)) break;
             h[i] = h[c];
-            slots_[h[i].node].pos = static_cast<std::int32_t>(i);
+            slots[h[i].node].pos = static_cast<std::int32_t>(i);
             i = c;
         }
         h[i] = last;
-        slots_[last.node].pos = static_cast<std::int32_t>(i);
+        slots[last.node].pos = static_cast<std::int32_t>(i);
     }
-    slots_[top.node].pos = -1;  // closed
+    slots[top.node].pos = -1;  // closed
     return top;
 }
 
@@ -429,22 +428,78 @@ inline unsigned boxesHolding(const JumpTable::NarrowCell& cell, int gx, int gy) 
 }
 #endif
 
+// Where the jumps from a node end, for a goal (dx, dy) away: per direction k the table's jump
+// point, or sooner where the goal lies on the line (straight) or straight ahead of it (diagonal,
+// so the next node turns towards it). Bit k: direction k has a target, `steps[k]` away; bit 8 + k:
+// that target is the goal itself.
+//
+// Per direction, with a the distance the goal lies ahead along the move's x (or y for a column)
+// and b the other axis: a straight move stops on the goal when it is on the line (b counts as
+// far when the goal's offset across the line is 0, else as 0), a diagonal where it is straight
+// ahead, min(a, b) steps on, if that is within reach of the jump.
+constexpr int kFar = 32767;
+inline unsigned jumpTargets(const std::int16_t* jump, int dx, int dy, std::int16_t* steps) {
+#if defined(__SSE2__)
+    // All eight directions at once in 16-bit lanes (offsets and jumps of a padded grid fit).
+    const __m128i w = _mm_cvtsi32_si128(static_cast<int>((static_cast<unsigned>(dx) & 0xffffu) |
+                                                         (static_cast<unsigned>(dy) << 16)));
+    const __m128i xx = _mm_shufflelo_epi16(w, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128i yy = _mm_shufflelo_epi16(w, _MM_SHUFFLE(1, 1, 1, 1));
+    // a raw: dx dx dy dy | dx dx dx dx;  b raw: dy dy dx dx | dy dy dy dy
+    const __m128i aRaw = _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, _MM_SHUFFLE(1, 1, 0, 0)), xx);
+    const __m128i bRaw = _mm_unpacklo_epi64(_mm_shufflelo_epi16(w, _MM_SHUFFLE(0, 0, 1, 1)), yy);
+    const __m128i negA = _mm_setr_epi16(0, -1, 0, -1, 0, 0, -1, -1);
+    const __m128i negB = _mm_setr_epi16(0, 0, 0, 0, 0, -1, 0, -1);
+    const __m128i straight = _mm_setr_epi16(-1, -1, -1, -1, 0, 0, 0, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_sub_epi16(_mm_xor_si128(aRaw, negA), negA);
+    const __m128i bDiag = _mm_sub_epi16(_mm_xor_si128(bRaw, negB), negB);
+    const __m128i bLine = _mm_and_si128(_mm_cmpeq_epi16(bRaw, zero), _mm_set1_epi16(kFar));
+    const __m128i b =
+        _mm_or_si128(_mm_and_si128(straight, bLine), _mm_andnot_si128(straight, bDiag));
+    const __m128i m = _mm_min_epi16(a, b);
+    const __m128i j = _mm_load_si128(reinterpret_cast<const __m128i*>(jump));
+    const __m128i reach = _mm_max_epi16(j, _mm_sub_epi16(zero, j));
+    const __m128i stop = _mm_andnot_si128(_mm_cmpgt_epi16(m, reach), _mm_cmpgt_epi16(m, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(steps),
+                     _mm_or_si128(_mm_and_si128(stop, m), _mm_andnot_si128(stop, j)));
+    const __m128i any = _mm_or_si128(stop, _mm_cmpgt_epi16(j, zero));
+    const __m128i onGoal = _mm_and_si128(stop, _mm_or_si128(straight, _mm_cmpeq_epi16(a, b)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(any, onGoal)));
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 8; ++k) {
+        const int j = jump[k], reach = j < 0 ? -j : j;
+        const int a = kDx[k] != 0 ? dx * kDx[k] : dy * kDy[k];
+        const int b = k < 4 ? ((k < 2 ? dy : dx) == 0 ? kFar : 0) : dy * kDy[k];
+        const int m = a < b ? a : b;
+        const bool stop = m > 0 && m <= reach;
+        steps[k] = static_cast<std::int16_t>(stop ? m : j);
+        bits |= static_cast<unsigned>(stop || j > 0) << k;
+        bits |= static_cast<unsigned>(stop && (k < 4 || a == b)) << (8 + k);
+    }
+    return bits;
+#endif
+}
+
 }  // namespace
 
 template <class CellT>
 double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const JumpTable& jt,
                               NodeCoord start, NodeCoord goal, std::vector<NodeCoord>& corners) {
     nextGeneration();
-    work_ = 0;
-    // Each search starts on a small table, grown only by a query that reaches many nodes.
+    // Each search starts on a small table, grown only by a query that reaches many nodes. The
+    // table's shape, the heap's size and the counters live in locals: stores into slots and
+    // entries could otherwise alias them and force a reload after each.
     constexpr std::uint32_t kSlots = 1024;
     if (slots_.size() < kSlots) slots_.resize(kSlots);
-    slotMask_ = kSlots - 1;
-    slotShift_ = 32 - std::countr_zero(kSlots);
-    slotCount_ = 0;
+    std::uint32_t slotMask = kSlots - 1, slotCount = 0;
+    int slotShift = 32 - std::countr_zero(kSlots);
     const std::int32_t* compact = jt.compact();
     if (open_.size() < 64) open_.resize(64);
-    openSize_ = 0;
+    Entry* heap = open_.data();
+    std::size_t heapSize = 0, heapRoom = open_.size();
+    std::uint64_t work = 0;
     const int gx = goal.x + 1, gy = goal.y + 1;
     const std::int32_t st = graph.stride();
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
@@ -463,18 +518,18 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
     Slot* slots = slots_.data();
     const std::int32_t s = compact[graph.index(start)], t = compact[graph.index(goal)];
     {
-        const std::int32_t h = slotFor(s);
+        const std::uint32_t h = (static_cast<std::uint32_t>(s) * 0x9E3779B1u) >> slotShift;
         slots[h] = {0.0,
                     s,
                     gen,
-                    h,
+                    static_cast<std::int32_t>(h),
                     0,
                     static_cast<std::int16_t>(start.x + 1),
                     static_cast<std::int16_t>(start.y + 1),
                     8};
-        ++slotCount_;
-        open_[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, h};
-        openSize_ = 1;
+        slotCount = 1;
+        heap[0] = {octile(start.x + 1 - gx, start.y + 1 - gy), 0.0f, static_cast<std::int32_t>(h)};
+        heapSize = 1;
     }
     // A successor as good as the node just taken (equal f, which the node had as the least open)
     // is taken next without going through the heap: on open ground a path is followed that way.
@@ -488,13 +543,13 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
             top = held;
             holding = false;
             slots[top.node].pos = -1;
-        } else if (openSize_ > 0) {
-            top = openPop();
+        } else if (heapSize > 0) {
+            top = openPop(heap, slots, --heapSize);
         } else {
             break;
         }
         std::int32_t n = top.node;
-        ++work_;
+        ++work;
         const Slot& cur = slots[n];
         if (cur.cell == t) {
             found = n;
@@ -505,80 +560,51 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
         const int x = cur.x, y = cur.y;
         const CellT& cell = table[cur.cell];
         const std::int32_t pn = y * st + x;
+        const std::int32_t here = cur.cell;
         unsigned look = kNatural[dir] | (dir < 4 ? cell.forced[dir] : 0u);
         look &= boxesHolding(cell, gx, gy);
-        const std::int16_t* jumps = cell.jump;
-        // First every target, then their cells all at once (the loads overlap), then the
-        // updates in direction order. Along a row the cells are numbered in step (every node a
-        // jump passes is walkable), and a jump ending on the goal ends on its cell: only the
-        // rest are looked up.
+        std::int16_t steps[8];
+        const unsigned reached = jumpTargets(cell.jump, gx - x, gy - y, steps);
+        look &= reached;
+        // First every target's cell (the loads overlap, and the cells start loading: the next
+        // node taken is often one of them), then the updates in direction order. Along a row the
+        // cells are numbered in step (every node a jump passes is walkable) and a jump onto the
+        // goal ends on its cell: only the rest are looked up.
         int count = 0;
-        int ks[8], stepsOf[8];
+        int ks[8];
         std::int32_t cells[8];
-        unsigned lookup = 0;
-        const std::int32_t here = cur.cell;
         for (; look; look &= look - 1) {
             const int k = std::countr_zero(look);
-            const int j = jumps[k];
-            const int reach = j < 0 ? -j : j;
-            int steps;
-            if (k < 4) {
-                // The goal on this line within reach ends the jump there.
-                const int along = kDx[k] != 0 ? (gy == y ? (gx - x) * kDx[k] : 0)
-                                              : (gx == x ? (gy - y) * kDy[k] : 0);
-                if (along > 0 && along <= reach)
-                    steps = along;
-                else if (j > 0)
-                    steps = j;
-                else
-                    continue;
-            } else {
-                // With the goal ahead in this quadrant, stop where it lies straight ahead.
-                const int ax = (gx - x) * kDx[k], ay = (gy - y) * kDy[k];
-                const int m = ax < ay ? ax : ay;
-                if (m > 0 && m <= reach)
-                    steps = m;
-                else if (j > 0)
-                    steps = j;
-                else
-                    continue;
-            }
+            const int j = steps[k];
+            std::int32_t to;
+            if (k < 2)
+                to = here + j * kDx[k];
+            else if (reached >> (8 + k) & 1u)
+                to = t;
+            else
+                to = compact[pn + j * off[k]];
+            __builtin_prefetch(&table[to]);
             ks[count] = k;
-            stepsOf[count] = steps;
-            if (k < 2) {
-                cells[count] = here + steps * kDx[k];
-            } else if (x + steps * kDx[k] == gx && y + steps * kDy[k] == gy) {
-                cells[count] = t;
-            } else {
-                cells[count] = pn + steps * off[k];
-                lookup |= 1u << count;
-            }
-            ++count;
+            cells[count++] = to;
         }
-        for (; lookup; lookup &= lookup - 1) {
-            const int i = std::countr_zero(lookup);
-            cells[i] = compact[cells[i]];
-        }
-        // The next node taken is often one of these: start loading their cells now.
-        for (int i = 0; i < count; ++i) __builtin_prefetch(&table[cells[i]]);
         for (int i = 0; i < count; ++i) {
-            const int k = ks[i], steps = stepsOf[i];
+            const int k = ks[i], j = steps[k];
             const std::int32_t to = cells[i];
-            std::uint32_t h = (static_cast<std::uint32_t>(to) * 0x9E3779B1u) >> slotShift_;
-            while (slots[h].stamp == gen && slots[h].cell != to) h = (h + 1) & slotMask_;
+            std::uint32_t h = (static_cast<std::uint32_t>(to) * 0x9E3779B1u) >> slotShift;
+            while (slots[h].stamp == gen && slots[h].cell != to) h = (h + 1) & slotMask;
             Slot& ns = slots[h];
             const bool known = ns.stamp == gen;
             if (known && ns.pos < 0) continue;  // closed
-            const double gm = gn + (k >= 4 ? steps * kSqrt2 : static_cast<double>(steps));
+            const double gm = gn + (k >= 4 ? j * kSqrt2 : static_cast<double>(j));
             if (known && ns.g <= gm) continue;
-            const int tx = x + steps * kDx[k], ty = y + steps * kDy[k];
+            const int tx = x + j * kDx[k], ty = y + j * kDy[k];
             const Entry e{gm + octile(tx - gx, ty - gy), static_cast<float>(gm),
                           static_cast<std::int32_t>(h)};
             ns.g = gm;
             ns.parent = n;
             ns.dir = static_cast<std::int8_t>(k);
             if (known) {
-                siftUp(static_cast<std::size_t>(ns.pos), e);
+                siftUp(heap, slots, static_cast<std::size_t>(ns.pos), e);
                 continue;
             }
             ns.stamp = gen;
@@ -590,16 +616,25 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
                 holding = true;
                 ns.pos = kHeld;
             } else {
-                if (openSize_ == open_.size()) open_.resize(open_.size() * 2);
-                siftUp(openSize_++, e);
+                if (heapSize == heapRoom) {
+                    open_.resize(heapRoom * 2);
+                    heap = open_.data();
+                    heapRoom = open_.size();
+                }
+                siftUp(heap, slots, heapSize++, e);
             }
-            if (++slotCount_ * 2 > slotMask_ + 1) {
+            if (++slotCount * 2 > slotMask + 1) {
+                openSize_ = heapSize;
+                slotMask_ = slotMask;
                 growSlots(n, holding ? &held : nullptr);
                 gen = gen_;
                 slots = slots_.data();
+                slotMask = slotMask_;
+                slotShift = slotShift_;
             }
         }
     }
+    work_ = work;
     if (found < 0) return -1;
     // Corners from the goal back: drop a jump point that carries on in the same direction.
     for (std::int32_t n = found;;) {

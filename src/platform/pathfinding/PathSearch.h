@@ -90,12 +90,11 @@ class PathSearch {
     std::vector<std::int32_t> spareFrom_;
     std::uint32_t slotMask_ = 0;
     int slotShift_ = 0;
-    std::uint32_t slotCount_ = 0;
     std::vector<Entry> open_;
     std::size_t openSize_ = 0;
     static bool before(const Entry& a, const Entry& b);
-    void siftUp(std::size_t i, Entry e);
-    Entry openPop();
+    static void siftUp(Entry* heap, Slot* slots, std::size_t i, Entry e);
+    static Entry openPop(Entry* heap, Slot* slots, std::size_t sizeAfter);
     void nextGeneration();
     std::uint32_t gen_ = 0;
     std::uint64_t work_ = 0;
