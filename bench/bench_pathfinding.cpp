@@ -251,20 +251,13 @@ void singlePair(benchmark::State& state, const BenchMap* map) {
     state.counters["tableKB"] = static_cast<double>(table.bytes()) / 1024.0;
 }
 
-// 300 agents to one goal, as a horde chasing the character: the field for the goal, then every
-// agent's path traced from it; the goal steps to a neighbouring node each round. Today's field
-// (bench/baseline) against the current one, in turn on the same rounds; the corners must agree
-// exactly (same tie-breaks). speedup = baseline time / new time.
-void sharedGoal(benchmark::State& state, const BenchMap* map) {
-    const PairWorkload& pw = pairWorkload(map);
-    const GridGraph& g = pw.w.graph;
-    constexpr int kAgents = 300, kRounds = 32;
-    std::vector<NodeCoord> agents, goals;
-    for (int i = 0; i < kAgents; ++i) agents.push_back(g.nodeAt(pw.w.from[i]));
-    NodeCoord goal = g.nodeAt(pw.w.to[0]);
+// The goal of a horde chasing the character: from `goal`, a step to a neighbouring node of its
+// region each round.
+std::vector<NodeCoord> walkingGoal(const GridGraph& g, NodeCoord goal, int rounds,
+                                   std::mt19937& rng) {
     const int region = g.region(goal);
-    std::mt19937 rng(3);
-    for (int r = 0; r < kRounds; ++r) {
+    std::vector<NodeCoord> goals;
+    for (int r = 0; r < rounds; ++r) {
         goals.push_back(goal);
         std::uniform_int_distribution<int> step(-1, 1);
         for (;;) {
@@ -275,120 +268,129 @@ void sharedGoal(benchmark::State& state, const BenchMap* map) {
             }
         }
     }
-    for (NodeCoord& a : agents)
-        if (g.region(a) != region) a = goals[0];
+    return goals;
+}
+
+// The sides a shared-goal pair compares: a field made for each round's goal, then traced.
+struct GrownField {  // as the game uses it: grown out to the agents that ask
     GoalField field;
-    baseline::TodayGoalField today;
-    std::vector<NodeCoord> corners, todayCorners;
+    void build(const GridGraph& g, NodeCoord goal) { field.build(g, goal); }
+    double trace(const GridGraph& g, NodeCoord s, std::vector<NodeCoord>& c) {
+        return field.trace(g, s, c);
+    }
+    double work() const { return static_cast<double>(field.lastWork()); }
+};
+struct WholeField : GrownField {  // settled whole before any agent asks
+    void build(const GridGraph& g, NodeCoord goal) {
+        field.build(g, goal);
+        field.finish(g);
+    }
+};
+struct TodayField {
+    baseline::TodayGoalField field;
+    void build(const GridGraph& g, NodeCoord goal) { field.build(g, goal); }
+    double trace(const GridGraph& g, NodeCoord s, std::vector<NodeCoord>& c) {
+        return field.trace(g, s, c);
+    }
+    double work() const { return 0; }
+};
+
+struct FieldTimes {
+    double newSeconds = 0, referenceSeconds = 0;
+    double newWork = 0, referenceWork = 0;  // summed over all rounds
+};
+
+// Every round, each side makes its field for the round's goal and traces every agent from it;
+// the new side runs all the rounds, then the reference, so both see the same machine and each
+// its own warm cache. The corners must agree exactly for every agent (same tie-breaks), checked
+// once on the last round. Sets speedup = reference time / new time, and the time per round of
+// each side (the reference's counter named `referenceCounter`).
+template <class New, class Reference>
+FieldTimes compareFields(benchmark::State& state, const GridGraph& g,
+                         const std::vector<NodeCoord>& agents, const std::vector<NodeCoord>& goals,
+                         const char* referenceCounter) {
+    New fresh;
+    Reference reference;
+    std::vector<NodeCoord> corners, referenceCorners;
     corners.reserve(256);
-    todayCorners.reserve(256);
+    referenceCorners.reserve(256);
     using Clock = std::chrono::steady_clock;
-    double newTime = 0, baseTime = 0;
+    FieldTimes t;
     bool same = true;
     for (auto _ : state) {
         const auto a = Clock::now();
         double sum = 0;
         for (const NodeCoord goalNode : goals) {
-            field.build(g, goalNode);
-            for (const NodeCoord s : agents) sum += field.trace(g, s, corners);
+            fresh.build(g, goalNode);
+            for (const NodeCoord s : agents) sum += fresh.trace(g, s, corners);
+            t.newWork += fresh.work();
         }
         const auto m = Clock::now();
         for (const NodeCoord goalNode : goals) {
-            today.build(g, goalNode);
-            for (const NodeCoord s : agents) sum -= today.trace(g, s, todayCorners);
+            reference.build(g, goalNode);
+            for (const NodeCoord s : agents) sum -= reference.trace(g, s, referenceCorners);
+            t.referenceWork += reference.work();
         }
         const auto e = Clock::now();
         benchmark::DoNotOptimize(sum);
         const double dn = std::chrono::duration<double>(m - a).count();
-        newTime += dn;
-        baseTime += std::chrono::duration<double>(e - m).count();
+        t.newSeconds += dn;
+        t.referenceSeconds += std::chrono::duration<double>(e - m).count();
         state.SetIterationTime(dn);
-        if (same) {  // once: the very same corners for every agent of the last round
+        if (same) {
             for (const NodeCoord s : agents) {
-                field.trace(g, s, corners);
-                today.trace(g, s, todayCorners);
-                same = same && corners == todayCorners;
+                fresh.trace(g, s, corners);
+                reference.trace(g, s, referenceCorners);
+                same = same && corners == referenceCorners;
             }
-            if (!same) state.SkipWithError("the fields trace different corners");
+            if (!same) state.SkipWithError("the two fields trace different corners");
         }
     }
-    state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
-    const double rounds = static_cast<double>(state.iterations()) * kRounds;
-    state.counters["newUsPerRound"] = rounds > 0 ? newTime * 1e6 / rounds : 0;
-    state.counters["baselineUsPerRound"] = rounds > 0 ? baseTime * 1e6 / rounds : 0;
+    state.counters["speedup"] = t.newSeconds > 0 ? t.referenceSeconds / t.newSeconds : 0;
+    const double rounds =
+        static_cast<double>(state.iterations()) * static_cast<double>(goals.size());
+    state.counters["newUsPerRound"] = rounds > 0 ? t.newSeconds * 1e6 / rounds : 0;
+    state.counters[referenceCounter] = rounds > 0 ? t.referenceSeconds * 1e6 / rounds : 0;
+    return t;
+}
+
+// 300 agents to one goal, as a horde chasing the character: the field for the goal, then every
+// agent's path traced from it; the goal steps to a neighbouring node each round. Today's field
+// (bench/baseline) against the current one, on the same rounds.
+void sharedGoal(benchmark::State& state, const BenchMap* map) {
+    const PairWorkload& pw = pairWorkload(map);
+    const GridGraph& g = pw.w.graph;
+    constexpr int kAgents = 300, kRounds = 32;
+    std::vector<NodeCoord> agents;
+    for (int i = 0; i < kAgents; ++i) agents.push_back(g.nodeAt(pw.w.from[i]));
+    std::mt19937 rng(3);
+    const std::vector<NodeCoord> goals = walkingGoal(g, g.nodeAt(pw.w.to[0]), kRounds, rng);
+    for (NodeCoord& a : agents)
+        if (g.region(a) != g.region(goals[0])) a = goals[0];
+    compareFields<GrownField, TodayField>(state, g, agents, goals, "baselineUsPerRound");
 }
 
 // A horde around a character that walks: 300 agents within 8 m (32 nodes) of the goal, the goal
-// stepping to a neighbouring node each round. Every distance changes when the goal moves (and
-// the tie-breaks follow the exact sums, in order), so nothing of the old field is kept; the field
-// is grown only out to the agents that ask. Against rebuilding it whole each round, on the same
-// rounds; the corners must agree exactly. speedup = rebuild time / new time.
+// stepping to a neighbouring node each round. The field grown only out to the agents that ask,
+// against building it whole each round, on the same rounds. settledShare: the part of the whole
+// field the horde needed.
 void sharedGoalMoves(benchmark::State& state, const BenchMap* map) {
     const PairWorkload& pw = pairWorkload(map);
     const GridGraph& g = pw.w.graph;
     constexpr int kAgents = 300, kRounds = 32, kReach = 32;
-    NodeCoord goal = g.nodeAt(pw.w.to[0]);
+    const NodeCoord goal = g.nodeAt(pw.w.to[0]);
     const int region = g.region(goal);
-    std::vector<NodeCoord> near, agents, goals;
+    std::vector<NodeCoord> near, agents;
     for (int y = goal.y - kReach; y <= goal.y + kReach; ++y)
         for (int x = goal.x - kReach; x <= goal.x + kReach; ++x)
             if (g.region({x, y}) == region) near.push_back({x, y});
     std::mt19937 rng(5);
     std::uniform_int_distribution<std::size_t> pick(0, near.size() - 1);
     for (int i = 0; i < kAgents; ++i) agents.push_back(near[pick(rng)]);
-    for (int r = 0; r < kRounds; ++r) {
-        goals.push_back(goal);
-        std::uniform_int_distribution<int> step(-1, 1);
-        for (;;) {
-            const NodeCoord n{goal.x + step(rng), goal.y + step(rng)};
-            if (!(n == goal) && g.region(n) == region) {
-                goal = n;
-                break;
-            }
-        }
-    }
-    GoalField field, whole;
-    std::vector<NodeCoord> corners, wholeCorners;
-    corners.reserve(256);
-    wholeCorners.reserve(256);
-    using Clock = std::chrono::steady_clock;
-    double newTime = 0, baseTime = 0, settled = 0, all = 0;
-    bool same = true;
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        double sum = 0;
-        for (const NodeCoord goalNode : goals) {
-            field.build(g, goalNode);
-            for (const NodeCoord s : agents) sum += field.trace(g, s, corners);
-            settled += static_cast<double>(field.lastWork());
-        }
-        const auto m = Clock::now();
-        for (const NodeCoord goalNode : goals) {
-            whole.build(g, goalNode);
-            whole.finish(g);
-            for (const NodeCoord s : agents) sum -= whole.trace(g, s, wholeCorners);
-            all += static_cast<double>(whole.lastWork());
-        }
-        const auto e = Clock::now();
-        benchmark::DoNotOptimize(sum);
-        const double dn = std::chrono::duration<double>(m - a).count();
-        newTime += dn;
-        baseTime += std::chrono::duration<double>(e - m).count();
-        state.SetIterationTime(dn);
-        if (same) {
-            for (const NodeCoord s : agents) {
-                field.trace(g, s, corners);
-                whole.trace(g, s, wholeCorners);
-                same = same && corners == wholeCorners;
-            }
-            if (!same) state.SkipWithError("the grown and the whole field trace different corners");
-        }
-    }
-    state.counters["speedup"] = newTime > 0 ? baseTime / newTime : 0;
-    const double rounds = static_cast<double>(state.iterations()) * kRounds;
-    state.counters["newUsPerRound"] = rounds > 0 ? newTime * 1e6 / rounds : 0;
-    state.counters["rebuildUsPerRound"] = rounds > 0 ? baseTime * 1e6 / rounds : 0;
-    state.counters["settledShare"] = all > 0 ? settled / all : 0;
+    const std::vector<NodeCoord> goals = walkingGoal(g, goal, kRounds, rng);
+    const FieldTimes t =
+        compareFields<GrownField, WholeField>(state, g, agents, goals, "rebuildUsPerRound");
+    state.counters["settledShare"] = t.referenceWork > 0 ? t.newWork / t.referenceWork : 0;
 }
 
 void rawAstar(benchmark::State& state, const BenchMap* map) {

@@ -81,8 +81,9 @@ const __m128d kLaneMask[4] = {
 void GoalField::settleBucket(const GridGraph& graph) {
     const std::uint8_t* moves = graph.moves();
     const std::int32_t st = graph.stride();
-    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
     double* dist = dist_.data();
+    double* const below = dist + st;
+    double* const above = dist - st;
     std::uint8_t* down = downhill_.data();
     // Counters in locals: the byte stores below could otherwise alias them.
     std::size_t fill[3] = {fill_[0], fill_[1], fill_[2]};
@@ -109,9 +110,9 @@ void GoalField::settleBucket(const GridGraph& graph) {
         // not allowed writes its neighbour's own value back and appends nothing.
         const __m128d vdn = _mm_set1_pd(dn);
         unsigned downhill = 0, better = 0;
-        auto pair = [&](int k, __m128d cost) {
-            double* p0 = dist + n + off[k];
-            double* p1 = dist + n + off[k + 1];
+        // The rows above and below through their own pointers, so every neighbour is one
+        // address from n (no table of offsets to keep in registers).
+        auto pair = [&](int k, double* p0, double* p1, __m128d cost) {
             const __m128d old = _mm_loadh_pd(_mm_load_sd(p0), p1);
             const __m128d ok = kLaneMask[(allowed >> k) & 3u];
             const __m128d dm = _mm_add_pd(vdn, cost);
@@ -124,25 +125,34 @@ void GoalField::settleBucket(const GridGraph& graph) {
             better |= static_cast<unsigned>(_mm_movemask_pd(gain)) << k;
         };
         const __m128d one = _mm_set1_pd(1.0), diag = _mm_set1_pd(kSqrt2);
-        pair(0, one);
-        pair(2, one);
-        pair(4, diag);
-        pair(6, diag);
+        pair(0, dist + n + 1, dist + n - 1, one);
+        pair(2, below + n, above + n, one);
+        pair(4, below + n + 1, above + n + 1, diag);
+        pair(6, below + n - 1, above + n - 1, diag);
         std::size_t f = fill[r1];
         std::int32_t* out = bucketData[r1];
-        for (int k = 0; k < 4; ++k) {
-            out[f] = n + off[k];
-            f += (better >> k) & 1u;
-        }
+        out[f] = n + 1;
+        f += better & 1u;
+        out[f] = n - 1;
+        f += (better >> 1) & 1u;
+        out[f] = n + st;
+        f += (better >> 2) & 1u;
+        out[f] = n - st;
+        f += (better >> 3) & 1u;
         fill[r1] = f;
         f = fill[bd];
         out = bucketData[bd];
-        for (int k = 4; k < 8; ++k) {
-            out[f] = n + off[k];
-            f += (better >> k) & 1u;
-        }
+        out[f] = n + st + 1;
+        f += (better >> 4) & 1u;
+        out[f] = n - st + 1;
+        f += (better >> 5) & 1u;
+        out[f] = n + st - 1;
+        f += (better >> 6) & 1u;
+        out[f] = n - st - 1;
+        f += (better >> 7) & 1u;
         fill[bd] = f;
 #else
+        const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
         std::size_t f = fill[r1];
         std::int32_t* out = bucketData[r1];
         unsigned downhill = 0;
