@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "SeededPlayers.h"
 #include "server/BackendServer.h"
 #include "server/Crypto.h"
 #include "server/SqliteStorage.h"
@@ -54,37 +55,12 @@ struct World {
         std::filesystem::create_directories(dir);
         storage = std::make_shared<SqliteStorage>(dir / "backend.db");
 
-        std::mt19937 rng(7);
-        // Narrow on purpose: many ties (5 players a value at 100,000; 50 at 1,000,000).
-        std::uniform_int_distribution<int> points(0, 20'000);
-        std::uniform_int_distribution<int> seconds(0, 3'600);
+        SeededPlayers seeded;
         std::vector<SeedPlayer> batch;
         for (int i = 0; i < players; ++i) {
-            SeedPlayer p;
-            // Multiplying by an odd constant is a bijection: distinct, scattered ids.
-            char id[17];
-            std::snprintf(id, sizeof id, "%016llX",
-                          static_cast<unsigned long long>(static_cast<std::uint64_t>(i) *
-                                                          0x9E3779B97F4A7C15ull));
-            p.id = id;
-            p.displayName = "Jugador" + std::to_string(i);
-            p.statistics = {{"Map1_Puntuation", points(rng)},
-                            {"Map1_Time", seconds(rng)},
-                            {"Map2_Puntuation", points(rng)},
-                            {"Map2_Time", seconds(rng)}};
-            p.userData = {{"Monedas", std::to_string(i % 5000)},
-                          {"RamaB", "1"},
-                          {"RamaE", "0"},
-                          {"RamaL", "2"},
-                          {"RamaR", "0"},
-                          {"RamaEs", "0"},
-                          {"RamaV", "3"},
-                          {"RamaBom", "0"},
-                          {"GradoMulti", "1"},
-                          {"CantiMulti", "0"},
-                          {"RecompensaDiaria", "False"},
-                          {"AdsSeen", "2"},
-                          {"FirstGame", "False"}};
+            SeedPlayer p = seeded.make(i);
+            p.userData["RecompensaDiaria"] = "False";
+            p.userData["AdsSeen"] = "2";
             batch.push_back(std::move(p));
             if (batch.size() == 10'000) {
                 storage->seedPlayers(batch, 1);
@@ -103,7 +79,7 @@ struct World {
                        .count();
         for (int i = 0; i < kSessions; ++i) {
             std::string token = base64UrlEncode(randomBytes(32));
-            storage->createSession(sha256Hex(token), playersIds[pick(rng)], now,
+            storage->createSession(sha256Hex(token), playersIds[pick(seeded.rng)], now,
                                    now + 24 * 3600 * 1000LL);
             tickets.push_back(token);
         }
@@ -209,10 +185,11 @@ void report(benchmark::State& state, const LoadResult& r) {
 void BM_LeaderboardTop8(benchmark::State& state) {
     World& w = world(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        report(state,
-               runLoad(w, static_cast<int>(state.range(1)), "/v1/leaderboard", [](int, std::size_t) {
-                   return std::string(R"({"statisticName":"Map1_Puntuation","maxResultsCount":8})");
-               }));
+        report(
+            state,
+            runLoad(w, static_cast<int>(state.range(1)), "/v1/leaderboard", [](int, std::size_t) {
+                return std::string(R"({"statisticName":"Map1_Puntuation","maxResultsCount":8})");
+            }));
     }
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
+#include "SeededPlayers.h"
 #include "server/Crypto.h"
 #include "server/SqliteStorage.h"
 
@@ -21,34 +21,11 @@ int main(int argc, char** argv) {
     const int players = std::atoi(argv[2]);
     const int sessions = std::atoi(argv[3]);
     SqliteStorage storage(argv[1]);
-    std::mt19937 rng(7);
-    std::uniform_int_distribution<int> points(0, 20'000);  // narrow on purpose: many ties
-    std::uniform_int_distribution<int> seconds(0, 3'600);
+    SeededPlayers seeded;
     std::vector<std::string> ids;
     std::vector<SeedPlayer> batch;
     for (int i = 0; i < players; ++i) {
-        SeedPlayer p;
-        char id[17];
-        std::snprintf(
-            id, sizeof id, "%016llX",
-            static_cast<unsigned long long>(static_cast<std::uint64_t>(i) * 0x9E3779B97F4A7C15ull));
-        p.id = id;
-        p.displayName = "Jugador" + std::to_string(i);
-        p.statistics = {{"Map1_Puntuation", points(rng)},
-                        {"Map1_Time", seconds(rng)},
-                        {"Map2_Puntuation", points(rng)},
-                        {"Map2_Time", seconds(rng)}};
-        p.userData = {{"Monedas", std::to_string(i % 5000)},
-                      {"RamaB", "1"},
-                      {"RamaE", "0"},
-                      {"RamaL", "2"},
-                      {"RamaR", "0"},
-                      {"RamaEs", "0"},
-                      {"RamaV", "3"},
-                      {"RamaBom", "0"},
-                      {"GradoMulti", "1"},
-                      {"CantiMulti", "0"},
-                      {"FirstGame", "False"}};
+        SeedPlayer p = seeded.make(i);
         ids.push_back(p.id);
         batch.push_back(std::move(p));
         if (batch.size() == 10'000 || i + 1 == players) {
