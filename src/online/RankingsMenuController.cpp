@@ -28,14 +28,8 @@ Text* hijo(GameObject* fila, const char* name) {
 }  // namespace
 
 RankingsMenuController::RankingsMenuController() {
-    backend = []() -> services::BackendService* {
-        auto* o = services::OnlineServices::get();
-        return o ? &o->backend() : nullptr;
-    };
-    listo = [] {
-        auto* o = services::OnlineServices::get();
-        return o && o->backend().loggedIn();
-    };
+    backend = services::OnlineServices::liveBackend;
+    listo = services::OnlineServices::liveBackendReady;
 }
 
 std::string RankingsMenuController::estadisticaPuntos(int map) { return "Map" + std::to_string(map) + "_Puntuation"; }

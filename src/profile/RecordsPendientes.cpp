@@ -45,14 +45,8 @@ RecordsPendientes::RecordsPendientes()
 
 void RecordsPendientes::usarServiciosDelJuego() {
     reiniciar(DeviceStore::shared());
-    backend = []() -> services::BackendService* {
-        auto* o = services::OnlineServices::get();
-        return o ? &o->backend() : nullptr;
-    };
-    listo = [] {
-        auto* o = services::OnlineServices::get();
-        return o && o->backend().loggedIn();
-    };
+    backend = services::OnlineServices::liveBackend;
+    listo = services::OnlineServices::liveBackendReady;
 }
 
 RecordsPendientes& RecordsPendientes::shared() {

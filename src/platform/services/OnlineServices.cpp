@@ -94,6 +94,14 @@ OnlineServices* OnlineServices::get() {
     return gInstance;
 }
 
+BackendService* OnlineServices::liveBackend() {
+    return gInstance ? &gInstance->backend() : nullptr;
+}
+
+bool OnlineServices::liveBackendReady() {
+    return gInstance && gInstance->backend().loggedIn();
+}
+
 void OnlineServices::attach(Engine& engine) {
     if (ads_) return;
     engine_ = &engine;

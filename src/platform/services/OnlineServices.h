@@ -44,6 +44,9 @@ class OnlineServices {
 
     /// The live instance, or null.
     static OnlineServices* get();
+    /// The live instance's backend, or null; and whether it has a session (false without one).
+    static BackendService* liveBackend();
+    static bool liveBackendReady();
 
     BackendClient& backend() { return *backend_; }
     const DeviceIdentity& device() const { return device_; }
