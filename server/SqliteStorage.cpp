@@ -545,31 +545,24 @@ LoginClaim SqliteStorage::claimDevice(const std::string& deviceId, const std::st
                                       const std::string& newPlayerId, bool create,
                                       std::int64_t nowMs) {
     LoginClaim r;
+    auto found = [&](Connection& db) {
+        Stmt st(db, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
+        st.bind(1, deviceId);
+        if (!st.step()) return false;
+        r.found = true;
+        r.playerId = st.text(0);
+        r.secretHash = st.text(1);
+        return true;
+    };
     {
         // Most logins find the device; read without taking the write lock.
         Lease c(*this);
-        Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
-        st.bind(1, deviceId);
-        if (st.step()) {
-            r.found = true;
-            r.playerId = st.text(0);
-            r.secretHash = st.text(1);
-            return r;
-        }
+        if (found(*c)) return r;
     }
     if (!create) return r;
     WriteLease c(*this);
     Tx tx(*c, true);
-    {
-        Stmt st(*c, "SELECT player_id, secret_hash FROM devices WHERE device_id = ?1");
-        st.bind(1, deviceId);
-        if (st.step()) {
-            r.found = true;
-            r.playerId = st.text(0);
-            r.secretHash = st.text(1);
-            return r;
-        }
-    }
+    if (found(*c)) return r;  // another login made it meanwhile
     Stmt(*c, "INSERT INTO players (id, created_at) VALUES (?1, ?2)")
         .bind(1, newPlayerId)
         .bind(2, nowMs)
