@@ -36,6 +36,21 @@ float boxSdf(float px, float py, float hw, float hh, float r) {
     return len(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
+struct Bounds {
+    float minx, miny, maxx, maxy;
+};
+// The box round `v` (not empty).
+Bounds boundsOf(const std::vector<Vec>& v) {
+    Bounds b{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (const Vec& q : v) {
+        b.minx = std::min(b.minx, q.x);
+        b.miny = std::min(b.miny, q.y);
+        b.maxx = std::max(b.maxx, q.x);
+        b.maxy = std::max(b.maxy, q.y);
+    }
+    return b;
+}
+
 }  // namespace
 
 Paint::Paint(Color c) {
@@ -177,15 +192,9 @@ void Canvas::line(float x0, float y0, float x1, float y1, float thickness, const
 void Canvas::polyline(std::initializer_list<Vec> pts, float thickness, const Paint& p) {
     std::vector<Vec> v(pts);
     if (v.size() < 2) return;
-    float minx = v[0].x, miny = v[0].y, maxx = minx, maxy = miny;
-    for (const Vec& q : v) {
-        minx = std::min(minx, q.x);
-        miny = std::min(miny, q.y);
-        maxx = std::max(maxx, q.x);
-        maxy = std::max(maxy, q.y);
-    }
+    const Bounds b = boundsOf(v);
     const float hr = thickness / 2;
-    cover(minx - hr, miny - hr, maxx + hr, maxy + hr, p, [&](float x, float y) {
+    cover(b.minx - hr, b.miny - hr, b.maxx + hr, b.maxy + hr, p, [&](float x, float y) {
         float d = 1e9f;
         for (size_t i = 0; i + 1 < v.size(); ++i)
             d = std::min(d, segmentDistance(x, y, v[i].x, v[i].y, v[i + 1].x, v[i + 1].y));
@@ -214,15 +223,9 @@ void Canvas::arc(float cx, float cy, float r, float thickness, float a0, float a
 
 void Canvas::polygon(const std::vector<Vec>& v, const Paint& p) {
     if (v.size() < 3) return;
-    float minx = v[0].x, miny = v[0].y, maxx = minx, maxy = miny;
-    for (const Vec& q : v) {
-        minx = std::min(minx, q.x);
-        miny = std::min(miny, q.y);
-        maxx = std::max(maxx, q.x);
-        maxy = std::max(maxy, q.y);
-    }
+    const Bounds b = boundsOf(v);
     const size_t n = v.size();
-    cover(minx, miny, maxx, maxy, p, [&](float x, float y) {
+    cover(b.minx, b.miny, b.maxx, b.maxy, p, [&](float x, float y) {
         float d2 = 1e18f;
         bool inside = false;
         for (size_t i = 0, j = n - 1; i < n; j = i++) {
