@@ -206,26 +206,32 @@ double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<Nod
     if (total < 0) return -1;
     const std::int32_t st = graph.stride();
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
-    const std::int32_t t = graph.index(goal_);
     std::int32_t n = graph.index(start);
     NodeCoord at = start;
     corners.push_back(start);
     const std::uint8_t* down = downhill_.data();
     // Downhill; where several moves are, keep the current heading so straight stretches stay
-    // straight, else the first move in order.
+    // straight, else the first move in order. Every node but the goal has a downhill move, so
+    // the walk ends where there is none; a node's coordinates are only worked out at corners.
     unsigned m = down[n];
     int prev = std::countr_zero(m);
-    while (n != t) {
-        int k = prev;
-        if (!(m >> prev & 1u)) {
-            k = std::countr_zero(m);
-            corners.push_back(at);
-            prev = k;
+    if (m != 0) {
+        std::int32_t step = off[prev];
+        int run = 0;
+        for (;;) {
+            if (!(m >> prev & 1u)) {
+                at.x += kDx[prev] * run;
+                at.y += kDy[prev] * run;
+                run = 0;
+                if (m == 0) break;
+                corners.push_back(at);
+                prev = std::countr_zero(m);
+                step = off[prev];
+            }
+            n += step;
+            ++run;
+            m = down[n];
         }
-        n += off[k];
-        at.x += kDx[k];
-        at.y += kDy[k];
-        m = down[n];
     }
     if (!(corners.back() == goal_)) corners.push_back(goal_);
     return total;
