@@ -27,6 +27,11 @@ class b2Fixture;
 namespace lapida {
 
 class PhysicsWorld2D;
+class Collider2D;
+namespace physics_detail {
+struct BodyRecord;
+inline void setRecord(Collider2D& c, BodyRecord* rec);
+}  // namespace physics_detail
 class Rigidbody2D;
 
 /// One convex piece of a collider in its body's frame (what the world turns into a fixture).
@@ -91,8 +96,12 @@ class Collider2D : public Component {
 
   private:
     friend class PhysicsWorld2D;
+    friend void physics_detail::setRecord(Collider2D&, physics_detail::BodyRecord*);
     PhysicsWorld2D* world_ = nullptr;
     void* rec_ = nullptr;  // the record of the body it is on
+    // Of that body, for contact hooks: its rigid body, and that one's object when not this one's.
+    Rigidbody2D* rigidbody_ = nullptr;
+    GameObject* bodyObject_ = nullptr;
     bool registered_ = false;
     std::uint32_t id_ = 0;  // contact identity while registered
     int layer_ = 0;         // layer the fixtures were filtered with
@@ -101,6 +110,10 @@ class Collider2D : public Component {
     float appliedFriction_ = 0, appliedBounciness_ = 0;
     ShapeFrame2D frame_{};
     std::vector<b2Fixture*> fixtures_;
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    std::uint32_t triggerSlot_ = kNoSlot;  // in the world's list of triggers
+    std::uint32_t layerSlot_ = kNoSlot;    // in the world's list of its layer
+    bool narrow_ = false;  // a trigger that tests its few candidates directly this step
 };
 
 class CircleCollider2D : public Collider2D {

@@ -10,7 +10,9 @@ namespace {
 // Bit b of gIgnore[a]: layers a and b never touch.
 std::uint32_t gIgnore[layers::kCount] = {};
 
-bool validLayer(int l) { return l >= 0 && l < layers::kCount; }
+bool validLayer(int l) {
+    return l >= 0 && l < layers::kCount;
+}
 }  // namespace
 
 bool physics_detail::layersTouch(int a, int b) {
@@ -18,9 +20,16 @@ bool physics_detail::layersTouch(int a, int b) {
     return ((gIgnore[a] >> b) & 1u) == 0;
 }
 
-GameObject* RaycastHit2D::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+std::uint32_t physics_detail::touchMask(int layer) {
+    return validLayer(layer) ? ~gIgnore[layer] : ~std::uint32_t{0};
+}
 
-RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance, std::uint32_t layerMask) {
+GameObject* RaycastHit2D::gameObject() const {
+    return collider ? &collider->gameObject() : nullptr;
+}
+
+RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 direction, float distance,
+                                std::uint32_t layerMask) {
     PhysicsWorld2D* w = PhysicsWorld2D::current();
     return w ? w->raycast(origin, direction, distance, layerMask) : RaycastHit2D{};
 }
@@ -43,7 +52,9 @@ void Physics2D::ignoreLayerCollision(int a, int b, bool ignore) {
     if (PhysicsWorld2D* w = PhysicsWorld2D::current()) w->refilterAll();
 }
 
-bool Physics2D::getIgnoreLayerCollision(int a, int b) { return !physics_detail::layersTouch(a, b); }
+bool Physics2D::getIgnoreLayerCollision(int a, int b) {
+    return !physics_detail::layersTouch(a, b);
+}
 
 void Physics2D::resetCollisionMatrix() {
     for (auto& m : gIgnore) m = 0;

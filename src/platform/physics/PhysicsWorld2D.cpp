@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <exception>
@@ -256,7 +257,8 @@ struct PhysicsWorld2D::Impl {
 
     bool extentsValid = false;
     b2AABB extents{};
-    std::size_t triggerFixtures = 0;  // with none there are no overlaps to look for
+    // Colliders with trigger fixtures in the world (in no order: what they find is sorted).
+    std::vector<Collider2D*> triggers;
 
     bool worldUsed = false;  // a body was made since the world was last fresh
 
@@ -339,6 +341,7 @@ struct PhysicsWorld2D::Impl {
     struct GridMeta {
         std::uint32_t body;
         bool trigger;
+        bool looks;  // a trigger that looks for its pairs in the grid
         bool moving;
     };
     struct GridFixture {
@@ -351,6 +354,29 @@ struct PhysicsWorld2D::Impl {
     std::vector<GridFixture> gridFixtures;
     std::vector<std::uint32_t> smallStart, smallItems, wideStart, wideItems, cellFill, wideFill,
         seenBy;
+    std::vector<Collider2D*> gridTriggers, narrowTriggers;
+    // Colliders with fixtures, by the layer they were filtered with (the last list: a layer
+    // outside the matrix, which meets every layer).
+    static constexpr std::size_t kOtherLayers = layers::kCount;
+    std::vector<Collider2D*> byLayer[layers::kCount + 1];
+    static std::size_t layerList(int layer) {
+        return layer >= 0 && layer < layers::kCount ? static_cast<std::size_t>(layer)
+                                                    : kOtherLayers;
+    }
+    void listByLayer(Collider2D* c) {
+        std::vector<Collider2D*>& list = byLayer[layerList(c->layer_)];
+        c->layerSlot_ = static_cast<std::uint32_t>(list.size());
+        list.push_back(c);
+    }
+    void unlistByLayer(Collider2D* c) {
+        if (c->layerSlot_ == Collider2D::kNoSlot) return;
+        std::vector<Collider2D*>& list = byLayer[layerList(c->layer_)];
+        Collider2D* last = list.back();
+        list[c->layerSlot_] = last;
+        last->layerSlot_ = c->layerSlot_;
+        list.pop_back();
+        c->layerSlot_ = Collider2D::kNoSlot;
+    }
     void deliver();
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
@@ -379,8 +405,10 @@ PhysicsWorld2D::~PhysicsWorld2D() {
     for (auto& rec : impl_->bodies) {
         for (Collider2D* c : rec->colliders) {
             c->registered_ = false;
-            c->rec_ = nullptr;
+            physics_detail::setRecord(*c, nullptr);
             c->fixtures_.clear();
+            c->triggerSlot_ = Collider2D::kNoSlot;
+            c->layerSlot_ = Collider2D::kNoSlot;
             c->world_ = nullptr;
         }
         if (rec->rigidbody) {
@@ -492,7 +520,7 @@ ShapeFrame2D PhysicsWorld2D::Impl::frameOf(const Collider2D* c, const BodyRecord
 }
 
 void PhysicsWorld2D::Impl::attach(Collider2D* c, BodyRecord* rec) {
-    c->rec_ = rec;
+    physics_detail::setRecord(*c, rec);
     rec->colliders.push_back(c);
     buildFixtures(c);
 }
@@ -502,7 +530,7 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
     if (!rec) return;
     destroyFixtures(c);
     std::erase(rec->colliders, c);
-    c->rec_ = nullptr;
+    physics_detail::setRecord(*c, nullptr);
     if (!rec->rigidbody) {
         destroyRecord(rec);
     } else {
@@ -512,11 +540,16 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
 
 void PhysicsWorld2D::Impl::destroyFixtures(Collider2D* c) {
     auto* rec = static_cast<BodyRecord*>(c->rec_);
-    for (b2Fixture* f : c->fixtures_) {
-        if (f->IsSensor()) --triggerFixtures;
-        rec->body->DestroyFixture(f);
-    }
+    for (b2Fixture* f : c->fixtures_) rec->body->DestroyFixture(f);
     c->fixtures_.clear();
+    unlistByLayer(c);
+    if (c->triggerSlot_ != Collider2D::kNoSlot) {
+        Collider2D* last = triggers.back();
+        triggers[c->triggerSlot_] = last;
+        last->triggerSlot_ = c->triggerSlot_;
+        triggers.pop_back();
+        c->triggerSlot_ = Collider2D::kNoSlot;
+    }
     extentsValid = false;
 }
 
@@ -552,7 +585,11 @@ void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
         def.isSensor = c->isTrigger;
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
         c->fixtures_.push_back(rec->body->CreateFixture(&def));
-        if (def.isSensor) ++triggerFixtures;
+    }
+    if (!c->fixtures_.empty()) listByLayer(c);
+    if (c->isTrigger && !c->fixtures_.empty()) {
+        c->triggerSlot_ = static_cast<std::uint32_t>(triggers.size());
+        triggers.push_back(c);
     }
     updateMass(rec);
     extentsValid = false;
@@ -661,7 +698,7 @@ void PhysicsWorld2D::removeRigidbody(Rigidbody2D* rb, bool silent) {
     m.destroyRecord(rec);
     // The colliders go to the next body up, or leave if they are going too.
     for (Collider2D* c : cols) {
-        c->rec_ = nullptr;
+        physics_detail::setRecord(*c, nullptr);
         const bool stays = !silent && c->isActiveAndEnabled() && !c->gameObject().destroyPending();
         if (stays) {
             m.attach(c, m.bodyFor(c));
@@ -769,7 +806,10 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             const GameObject& cobj = c->gameObject();
             const int layer = cobj.layer();
             if (layer != c->layer_) {
+                const bool listed = c->layerSlot_ != Collider2D::kNoSlot;
+                if (listed) unlistByLayer(c);
                 c->layer_ = layer;
+                if (listed) listByLayer(c);
                 for (b2Fixture* f : c->fixtures_) f->Refilter();
                 physics_detail::touch(body);
             }
@@ -873,67 +913,63 @@ void PhysicsWorld2D::Impl::collectContacts() {
     found.clear();
     triggerOverlaps();
     sortByKey(found, foundScratch, nextColliderId);
-    // Solid pairs and trigger overlaps, both in key order, read as one list.
+    // Solid pairs and trigger overlaps, both in key order, read as one list against the previous
+    // step's (also in key order).
+    constexpr std::uint64_t kEnd = UINT64_MAX;
     const Touch* slots = touches.data();
-    const std::uint32_t* order = touchOrder.data();
-    const Found* overlaps = found.data();
-    const std::size_t nSolid = touchOrder.size(), nOverlaps = found.size();
-    std::size_t a = 0, b = 0;
-    auto peek = [&]() -> const Found* {
-        const Found* fa = a < nSolid ? &slots[order[a]].found : nullptr;
-        const Found* fb = b < nOverlaps ? &overlaps[b] : nullptr;
-        return fa && (!fb || fa->key <= fb->key) ? fa : fb;
-    };
+    const std::uint32_t* solid = touchOrder.data();
+    const std::uint32_t* const solidEnd = solid + touchOrder.size();
+    const Found* over = found.data();
+    const Found* const overEnd = over + found.size();
+    auto solidKey = [&] { return solid != solidEnd ? slots[*solid].found.key : kEnd; };
+    auto overKey = [&] { return over != overEnd ? over->key : kEnd; };
 
-    // The pairs of this step, compared with the previous step's in key order.
     previous.swap(touching);
     touching.clear();
     events.clear();
-    const ContactPair* prev = previous.data();
+    const ContactPair* const prev = previous.data();
     const std::size_t nPrev = previous.size();
     std::size_t i = 0;
-    auto nextOld = [&] {
+    auto prevKey = [&] {
         while (i < nPrev && prev[i].dead) ++i;
+        return i < nPrev ? prev[i].key : kEnd;
     };
-    nextOld();
-    const Found* next = peek();
-    while (i < nPrev || next) {
-        if (!next || (i < nPrev && prev[i].key < next->key)) {
+    std::uint64_t sKey = solidKey(), oKey = overKey(), pKey = prevKey();
+    for (;;) {
+        const std::uint64_t key = std::min(sKey, oKey);
+        if (pKey < key) {
             events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
             ++i;
-            nextOld();
+            pKey = prevKey();
             continue;
         }
-        const Found& f = *next;
-        const bool known = i < nPrev && prev[i].key == f.key;
-        const bool entered = known && prev[i].entered;
-        if (known) {
+        if (key == kEnd) break;
+        bool entered = false;
+        if (pKey == key) {
+            entered = prev[i].entered;
             ++i;
-            nextOld();
-        }
-        ContactPair p;
-        p.key = f.key;
-        p.a = f.x;
-        p.b = f.y;
-        p.trigger = f.contact == nullptr;
-        p.entered = entered;
-        if (!p.trigger) {
-            b2Vec2 nAB;  // from the contact's fixture A to B
-            physics_detail::contactFrame(*f.contact, nAB, p.point);
-            p.normal = f.xIsFixtureB ? -fromB2(nAB) : fromB2(nAB);
+            pKey = prevKey();
         }
         events.push_back(
             {entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
-        touching.push_back(p);
-        // Past this and the other fixture pairs of the same two colliders.
-        do {
-            if (next->contact) {
-                ++a;
-            } else {
-                ++b;
-            }
-            next = peek();
-        } while (next && next->key == p.key);
+        ContactPair& p = touching.emplace_back();
+        p.key = key;
+        p.entered = entered;
+        if (sKey == key) {
+            const Found& f = slots[*solid].found;
+            p.a = f.x;
+            p.b = f.y;
+            b2Vec2 nAB;  // from the contact's fixture A to B
+            physics_detail::contactFrame(*f.contact, nAB, p.point);
+            p.normal = f.xIsFixtureB ? Vec2{-nAB.x, -nAB.y} : Vec2{nAB.x, nAB.y};
+        } else {
+            p.a = over->x;
+            p.b = over->y;
+            p.trigger = true;
+        }
+        // Past the other fixture pairs of the same two colliders (the solid one counts).
+        while (sKey == key) sKey = (++solid, solidKey());
+        while (oKey == key) oKey = (++over, overKey());
     }
 }
 
@@ -971,20 +1007,83 @@ bool shapesTouch(b2Fixture* fa, b2Fixture* fb) {
 
 // Trigger overlaps are ours, not Box2D's sensor contacts: Box2D would make no contact for a
 // kinematic bullet against a static wall, and its per-pair distance tests cost more than the
-// rest of a crowded step. Every fixture goes into a uniform grid; each trigger looks at the
-// fixtures in and round its cells.
+// rest of a crowded step.
+//
+// A trigger whose layer meets few colliders (a slowing area that only the character and enemy
+// bullets can enter, however many zombies stand in it) tests those few directly, from the
+// world's lists of colliders by layer. The others share a uniform grid of the fixtures they can
+// meet; each looks at the fixtures in and round its cells. Either way every candidate goes
+// through the same tests, so what is found does not depend on the way it was looked for.
 void PhysicsWorld2D::Impl::triggerOverlaps() {
-    if (triggerFixtures == 0) return;
+    if (triggers.empty()) return;
+    // Which way each trigger looks, and which layers the grid must hold.
+    constexpr std::size_t kFewCandidates = 48;
+    std::uint32_t gridLayers = 0;
+    bool gridOthers = false;  // colliders on a layer outside the matrix
+    gridTriggers.clear();
+    narrowTriggers.clear();
+    for (Collider2D* c : triggers) {
+        const std::uint32_t mask = physics_detail::touchMask(c->layer_);
+        std::size_t n = byLayer[kOtherLayers].size();
+        for (std::uint32_t m = mask; m; m &= m - 1)
+            n += byLayer[static_cast<std::size_t>(std::countr_zero(m))].size();
+        if (n <= kFewCandidates) {
+            narrowTriggers.push_back(c);
+        } else {
+            gridTriggers.push_back(c);
+            gridLayers |= mask;
+            gridOthers = true;
+        }
+    }
+
+    // A pair of triggers is reported once: by a narrow one when either is narrow (the one on the
+    // body listed first when both are), else by the grid's look of the first listed. The first
+    // listed goes first into the shape test, as it always has.
+    auto test = [&](Collider2D * ca, b2Fixture * fa, const b2AABB& boxA, bool movingA,
+                    Collider2D* cb, b2Fixture* fb) __attribute__((always_inline)) {
+        if (!movingA && fb->GetBody()->GetType() == b2_staticBody) return;
+        if (!b2TestOverlap(boxA, fb->GetAABB(0))) return;
+        if (!physics_detail::layersTouch(ca->layer_, cb->layer_)) return;
+        const bool bFirst =
+            cb->appliedTrigger_ && static_cast<const BodyRecord*>(cb->rec_)->index <
+                                       static_cast<const BodyRecord*>(ca->rec_)->index;
+        if (!(bFirst ? shapesTouch(fb, fa) : shapesTouch(fa, fb))) return;
+        found.push_back(makeFound(ca, cb, nullptr));
+    };
+
+    // Marked first, so that each trigger knows which others are narrow too.
+    for (Collider2D* c : gridTriggers) c->narrow_ = false;
+    for (Collider2D* c : narrowTriggers) c->narrow_ = true;
+    for (Collider2D* c : narrowTriggers) {
+        const auto* rec = static_cast<const BodyRecord*>(c->rec_);
+        const bool moving = rec->body->GetType() != b2_staticBody;
+        auto lookAt = [&](const std::vector<Collider2D*>& list) {
+            for (Collider2D* o : list) {
+                const auto* orec = static_cast<const BodyRecord*>(o->rec_);
+                if (orec == rec) continue;
+                if (o->appliedTrigger_ && o->narrow_ && orec->index < rec->index) continue;
+                for (b2Fixture* f : c->fixtures_)
+                    for (b2Fixture* g : o->fixtures_) test(c, f, f->GetAABB(0), moving, o, g);
+            }
+        };
+        for (std::uint32_t m = physics_detail::touchMask(c->layer_); m; m &= m - 1)
+            lookAt(byLayer[static_cast<std::size_t>(std::countr_zero(m))]);
+        lookAt(byLayer[kOtherLayers]);
+    }
+    if (gridTriggers.empty()) return;
+
     gridBoxes.clear();
     gridMeta.clear();
     gridFixtures.clear();
-    bool anyTrigger = false;
     b2AABB all;
     all.lowerBound = all.upperBound = b2Vec2(0, 0);
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyRecord* rec = bodies[i].get();
         const bool moving = rec->body->GetType() != b2_staticBody;
-        for (Collider2D* c : rec->colliders)
+        for (Collider2D* c : rec->colliders) {
+            const bool gridTrigger = c->appliedTrigger_ && !c->narrow_;
+            if (!gridTrigger && !physics_detail::inLayers(c->layer_, gridLayers, gridOthers))
+                continue;
             for (b2Fixture* f : c->fixtures_) {
                 const b2AABB& box = f->GetAABB(0);
                 if (gridBoxes.empty()) {
@@ -992,14 +1091,13 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
                 } else {
                     all.Combine(box);
                 }
-                const bool trigger = f->IsSensor();
                 gridBoxes.push_back(box);
-                gridMeta.push_back({static_cast<std::uint32_t>(i), trigger, moving});
+                gridMeta.push_back(
+                    {static_cast<std::uint32_t>(i), c->appliedTrigger_, gridTrigger, moving});
                 gridFixtures.push_back({f, c});
-                anyTrigger = anyTrigger || trigger;
             }
+        }
     }
-    if (!anyTrigger) return;
 
     const float w = all.upperBound.x - all.lowerBound.x, h = all.upperBound.y - all.lowerBound.y;
     if (!std::isfinite(w) || !std::isfinite(h)) return;
@@ -1067,7 +1165,9 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         __attribute__((always_inline)) {
         const GridMeta b = gridMeta[j];
         if (b.body == a.body) return;
-        if (b.trigger && j < i) return;      // that trigger's own look finds the pair
+        // That trigger's own look finds the pair: a narrow one always, one of the grid's when
+        // it is listed first.
+        if (b.trigger && (!b.looks || j < i)) return;
         if (!a.moving && !b.moving) return;  // static against static never meets
         if (!b2TestOverlap(abox, gridBoxes[j])) return;
         const GridFixture& fa = gridFixtures[i];
@@ -1078,7 +1178,7 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     };
     for (std::uint32_t i = 0; i < n; ++i) {
         const GridMeta a = gridMeta[i];
-        if (!a.trigger) continue;
+        if (!a.looks) continue;
         const b2AABB abox = gridBoxes[i];
         // Small items whose centre may lie within half a cell of this box.
         const int x0 = cx(abox.lowerBound.x - 0.5f * cell),
@@ -1212,21 +1312,15 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
                                                                           Vec2 normal, Vec2 point) {
     if (!self->alive() || !other->alive()) return;
     GameObject* own = &self->gameObject();
-    const auto* rec = static_cast<const BodyRecord*>(self->rec_);
-    if (!bodyObj && rec && rec->rigidbody) {
-        GameObject* rbObj = &rec->rigidbody->gameObject();
-        if (rbObj != own) bodyObj = rbObj;
-    }
+    if (!bodyObj) bodyObj = self->bodyObject_;
     constexpr std::uint8_t bit = hookBit<K, Trigger>();
     if (!own->mayHearContact(bit) && !(bodyObj && bodyObj->mayHearContact(bit))) return;
     Collision2D col;
     if constexpr (!Trigger) {
-        const auto* orec = static_cast<const BodyRecord*>(other->rec_);
-        Rigidbody2D* orb = orec ? orec->rigidbody : nullptr;
-        col.gameObject = orb ? &orb->gameObject() : &other->gameObject();
+        col.gameObject = other->bodyObject_ ? other->bodyObject_ : &other->gameObject();
         col.collider = other;
         col.otherCollider = self;
-        col.rigidbody = orb;
+        col.rigidbody = other->rigidbody_;
         col.normal = normal;
         col.point = point;
     }
@@ -1267,10 +1361,10 @@ void PhysicsWorld2D::Impl::deliver() {
             const ContactPair p = previous[ev.index];
             tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
         } else {
-            ContactPair& live = touching[ev.index];
-            if (live.dead) continue;  // a side left the world earlier in this phase
-            live.entered = true;
-            const ContactPair p = live;
+            // Hooks only mark pairs dead: the list itself holds still while it is told.
+            ContactPair& p = touching[ev.index];
+            if (p.dead) continue;  // a side left the world earlier in this phase
+            p.entered = true;
             if (ev.kind == Kind::Stay && !p.trigger) {
                 // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
                 tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, p.normal, p.point);

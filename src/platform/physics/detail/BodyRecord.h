@@ -7,6 +7,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Layers.h"
+#include "platform/physics/Rigidbody2D.h"
 
 namespace lapida {
 
@@ -36,6 +39,14 @@ struct BodyRecord {
     b2Vec2 savedVelocity{0, 0};
     std::size_t index = 0;  // slot in the world's list
 };
+
+/// Puts a collider on a body record (or none), with what a contact hook reads of it.
+inline void setRecord(Collider2D& c, BodyRecord* rec) {
+    c.rec_ = rec;
+    c.rigidbody_ = rec ? rec->rigidbody : nullptr;
+    GameObject* bodyObj = c.rigidbody_ ? &c.rigidbody_->gameObject() : nullptr;
+    c.bodyObject_ = bodyObj != &c.gameObject() ? bodyObj : nullptr;
+}
 
 /// Notes the transform chain as just read or written by the world.
 inline void noteTransform(BodyRecord& rec, const GameObject& obj) {
@@ -81,6 +92,12 @@ inline void touch(b2Body* b) {
 
 /// True while layers a and b may touch (the project's collision matrix).
 bool layersTouch(int a, int b);
+/// The layers that `layer` may touch, as bits (all of them for a layer outside the matrix).
+std::uint32_t touchMask(int layer);
+/// Whether `layer` is one of `mask`'s, or, outside the matrix, whether `others` holds.
+inline bool inLayers(int layer, std::uint32_t mask, bool others) {
+    return layer >= 0 && layer < layers::kCount ? ((mask >> layer) & 1u) != 0 : others;
+}
 
 }  // namespace physics_detail
 }  // namespace lapida

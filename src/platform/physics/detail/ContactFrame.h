@@ -10,7 +10,8 @@ namespace lapida::physics_detail {
 /// space. The sums are b2WorldManifold::Initialize's, step for step (so the figures are the same
 /// to the bit), without the separations nobody reads and the call into the library for each pair.
 /// A contact without points gives a zero normal at the origin.
-inline void contactFrame(const b2Contact& c, b2Vec2& normal, Vec2& point) {
+__attribute__((always_inline)) inline void contactFrame(const b2Contact& c, b2Vec2& normal,
+                                                        Vec2& point) {
     const b2Manifold& m = *c.GetManifold();
     normal.SetZero();
     point = {};
