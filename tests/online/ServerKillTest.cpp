@@ -88,6 +88,33 @@ class ServerProcess {
     std::thread drain_;
 };
 
+// The start-up scene and a profile kept in `almacen` that saves through `cliente`.
+DatosJugador* arrancar(Engine& engine, services::BackendClient& cliente, DeviceStore& almacen) {
+    engine.addScene("Inicio", [](Engine&) {});
+    engine.addScene("MainMenu", [](Engine&) {});
+    engine.loadScene("Inicio");
+    engine.runFrame(0);
+    cliente.setTitleId("LAPIDA");
+    GameObject& p = engine.createObject("DatosJugador");
+    auto* dj = &p.addComponent<DatosJugador>();
+    dj->backend = &cliente;
+    dj->almacen = &almacen;
+    engine.dontDestroyOnLoad(&p);
+    return dj;
+}
+
+// Frames until `pred` holds; false after 30 s of wall time.
+template <class P>
+bool hasta(Engine& engine, P pred) {
+    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > limite) return false;
+        engine.runFrame(1.0f / 60.0f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {
     Log::setConsoleEnabled(false);
     Settings::shared().deleteAll();
@@ -98,42 +125,26 @@ TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
 
     Engine engine{9};
-    engine.addScene("Inicio", [](Engine&) {});
-    engine.addScene("MainMenu", [](Engine&) {});
-    engine.loadScene("Inicio");
-    engine.runFrame(0);
     services::BackendClient cliente(base);
-    cliente.setTitleId("LAPIDA");
     DeviceStore almacen(dir.path() / "device.json");
-    GameObject& p = engine.createObject("DatosJugador");
-    auto* dj = &p.addComponent<DatosJugador>();
-    dj->backend = &cliente;
-    dj->almacen = &almacen;
-    engine.dontDestroyOnLoad(&p);
+    DatosJugador* dj = arrancar(engine, cliente, almacen);
     engine.createObject("ObtencionDatosTienda").addComponent<ObtencionDatosTienda>().direccion =
         base + "/v1/content/tuning-table";
     auto& bc = engine.createObject("BackendController").addComponent<BackendController>();
     bc.backend = &cliente;
     bc.dispositivo = {server::hexEncode(server::randomBytes(16)),
                       server::hexEncode(server::randomBytes(32))};
-    auto hasta = [&](auto pred) {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limite) return false;
-            engine.runFrame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
     // The packed content folder has no table: the menu opens on the login's four or five tasks
     // only once the table is there, so count the profile's side instead.
-    ASSERT_TRUE(hasta([&] { return cliente.loggedIn() && !dj->pendienteDeEnvio() && bc.actualTasks >= 3; }));
+    ASSERT_TRUE(hasta(engine, [&] {
+        return cliente.loggedIn() && !dj->pendienteDeEnvio() && bc.actualTasks >= 3;
+    }));
     const std::string playerId = cliente.playerId();
 
     dj->anadirMonedasSimple(55);
     ASSERT_TRUE(dj->guardando());
     primero->killHard();
-    ASSERT_TRUE(hasta([&] { return !dj->guardando(); })) << "the save in flight fails";
+    ASSERT_TRUE(hasta(engine, [&] { return !dj->guardando(); })) << "the save in flight fails";
     EXPECT_TRUE(dj->pendienteDeEnvio());
     const nlohmann::json* copia = almacen.find("profile");
     ASSERT_TRUE(copia);
@@ -142,7 +153,8 @@ TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {
 
     auto segundo = std::make_unique<ServerProcess>(dir.path() / "srv", port);
     ASSERT_EQ(segundo->port(), port);
-    ASSERT_TRUE(hasta([&] { return !dj->pendienteDeEnvio(); })) << "the retry reaches the server";
+    ASSERT_TRUE(hasta(engine, [&] { return !dj->pendienteDeEnvio(); }))
+        << "the retry reaches the server";
     segundo->stop();
     server::SqliteStorage db(dir.path() / "srv" / "backend.db");
     EXPECT_EQ(db.getUserData(playerId)["Monedas"], "55");
@@ -163,18 +175,9 @@ TEST(ServerKill, OfflinePlayHandsItsCoinsOverWhenTheServerComesUp) {
     ASSERT_GT(port, 0);
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     Engine engine{9};
-    engine.addScene("Inicio", [](Engine&) {});
-    engine.addScene("MainMenu", [](Engine&) {});
-    engine.loadScene("Inicio");
-    engine.runFrame(0);
     services::BackendClient cliente(base);
-    cliente.setTitleId("LAPIDA");
     DeviceStore almacen(dir.path() / "device.json");
-    GameObject& p = engine.createObject("DatosJugador");
-    auto* dj = &p.addComponent<DatosJugador>();
-    dj->backend = &cliente;
-    dj->almacen = &almacen;
-    engine.dontDestroyOnLoad(&p);
+    DatosJugador* dj = arrancar(engine, cliente, almacen);
     GameObject& panel = engine.createObject("PanelFallo");
     auto& bc = engine.createObject("BackendController").addComponent<BackendController>();
     bc.backend = &cliente;
@@ -182,28 +185,19 @@ TEST(ServerKill, OfflinePlayHandsItsCoinsOverWhenTheServerComesUp) {
     panel.setActive(false);
     bc.dispositivo = {server::hexEncode(server::randomBytes(16)),
                       server::hexEncode(server::randomBytes(32))};
-    auto hasta = [&](auto pred) {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limite) return false;
-            engine.runFrame(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    };
-    ASSERT_TRUE(hasta([&] { return panel.activeSelf(); }));
+    ASSERT_TRUE(hasta(engine, [&] { return panel.activeSelf(); }));
     bc.JugarSinConexion();
-    ASSERT_TRUE(hasta([&] { return engine.activeScene().name == "MainMenu"; }));
+    ASSERT_TRUE(hasta(engine, [&] { return engine.activeScene().name == "MainMenu"; }));
     dj->anadirMonedasSimple(64);
     for (int i = 0; i < 120; ++i) engine.runFrame(1.0f / 60.0f);
     EXPECT_TRUE(dj->pendienteDeEnvio());
 
     ServerProcess srv(dir.path() / "srv", port);
     ASSERT_EQ(srv.port(), port);
-    ASSERT_TRUE(hasta([&] { return cliente.loggedIn() && !dj->pendienteDeEnvio(); }));
+    ASSERT_TRUE(hasta(engine, [&] { return cliente.loggedIn() && !dj->pendienteDeEnvio(); }));
     EXPECT_EQ(dj->monedas, 64);
     const std::string playerId = cliente.playerId();
-    ASSERT_TRUE(hasta([&] { return dj->username == playerId.substr(0, 10); }))
+    ASSERT_TRUE(hasta(engine, [&] { return dj->username == playerId.substr(0, 10); }))
         << "the account made on reconnection gets its default name";
     srv.stop();
     server::SqliteStorage db(dir.path() / "srv" / "backend.db");
