@@ -38,11 +38,22 @@ JumpTable::JumpTable(const GridGraph& graph, int threads) {
         if (graph.cells()[i]) compact_[i] = count++;
     auto fill = [&](auto& out) {
         using CellT = typename std::remove_reference_t<decltype(out)>::value_type;
-        using T = decltype(CellT{}.bounds[0].minX);
+        using T = std::remove_reference_t<decltype(CellT{}.minX[0])>;
         out.resize(static_cast<std::size_t>(count));
         const std::uint8_t* c = graph.cells();
         const int st = graph.stride();
         const std::int32_t off[4] = {1, -1, st, -st};
+        // Reached in direction k, a search carries on that way, and from a diagonal also along
+        // its two straight parts (8: the start, every way).
+        constexpr std::uint8_t kNatural[9] = {0x01,
+                                              0x02,
+                                              0x04,
+                                              0x08,
+                                              0x10 | 0x01 | 0x04,
+                                              0x20 | 0x01 | 0x08,
+                                              0x40 | 0x02 | 0x04,
+                                              0x80 | 0x02 | 0x08,
+                                              0xff};
         // Arriving straight in k, a side that is open beside this node but closed beside the
         // one before forces a turn there: the straight side move and the diagonal towards it.
         constexpr int kSide[4][2][2] = {
@@ -53,26 +64,29 @@ JumpTable::JumpTable(const GridGraph& graph, int threads) {
             const std::int32_t n = static_cast<std::int32_t>(i);
             cell.x = static_cast<std::int16_t>(n % st);
             cell.y = static_cast<std::int16_t>(n / st);
-            for (int k = 0; k < 4; ++k) {
-                std::uint8_t f = 0;
-                {
+            for (int k = 0; k < 9; ++k) {
+                std::uint8_t f = kNatural[k];
+                if (k < 4) {
                     for (const auto& side : kSide[k]) {
                         const std::int32_t so = off[side[0]], back = n - off[k];
                         if (c[n + so] && !c[back + so])
                             f |= static_cast<std::uint8_t>((1u << side[0]) | (1u << side[1]));
                     }
                 }
-                cell.forced[k] = f;
+                cell.look[k] = f;
             }
             for (int k = 0; k < 8; ++k) {
                 cell.jump[k] = jump_[i * 8 + k];
                 const Box<std::int16_t>& b = bounds_[i * 8 + k];
-                if (b.minX > b.maxX)  // empty: no coordinate passes
-                    cell.bounds[k] = {std::numeric_limits<T>::max(), std::numeric_limits<T>::min(),
-                                      std::numeric_limits<T>::max(), std::numeric_limits<T>::min()};
-                else
-                    cell.bounds[k] = {static_cast<T>(b.minX), static_cast<T>(b.maxX),
-                                      static_cast<T>(b.minY), static_cast<T>(b.maxY)};
+                if (b.minX > b.maxX) {  // empty: no coordinate passes
+                    cell.minX[k] = cell.minY[k] = std::numeric_limits<T>::max();
+                    cell.maxX[k] = cell.maxY[k] = std::numeric_limits<T>::min();
+                } else {
+                    cell.minX[k] = static_cast<T>(b.minX);
+                    cell.maxX[k] = static_cast<T>(b.maxX);
+                    cell.minY[k] = static_cast<T>(b.minY);
+                    cell.maxY[k] = static_cast<T>(b.maxY);
+                }
             }
         }
     };
@@ -87,12 +101,11 @@ JumpTable::JumpTable(const GridGraph& graph, int threads) {
 }
 
 JumpTable::Box<std::int16_t> JumpTable::bounds(std::int32_t index, int k) const {
-    if (narrow()) {
-        const Box<std::uint8_t>& b = narrow_[compact_[index]].bounds[k];
-        if (b.minX > b.maxX) return {1, 0, 1, 0};
-        return {b.minX, b.maxX, b.minY, b.maxY};
-    }
-    return wide_[compact_[index]].bounds[k];
+    auto box = [k](const auto& c) -> Box<std::int16_t> {
+        if (c.minX[k] > c.maxX[k]) return {1, 0, 1, 0};
+        return {c.minX[k], c.maxX[k], c.minY[k], c.maxY[k]};
+    };
+    return narrow() ? box(narrow_[compact_[index]]) : box(wide_[compact_[index]]);
 }
 
 void JumpTable::buildJumps(const GridGraph& graph) {

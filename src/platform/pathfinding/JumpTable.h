@@ -25,13 +25,16 @@ class JumpTable {
         T minX, maxX, minY, maxY;
     };
     /// Everything a search reads at one node, together in memory: one cache line (narrow).
-    /// Maps whose padded size fits 256 keep their boxes in bytes.
+    /// Maps whose padded size fits 256 keep their boxes in bytes. The boxes are stored field by
+    /// field (the eight minimum x together, ...), so a search tests all eight at once.
     template <class T>
     struct alignas(64) Cell {
         std::int16_t jump[8];
-        Box<T> bounds[8];
-        /// Arriving straight in direction k (0..3): the directions the forced sides add.
-        std::uint8_t forced[4];
+        T minX[8], minY[8], maxX[8], maxY[8];  // empty: minX > maxX, minY > maxY
+        /// By the direction the node was reached in (8: the start), the directions a search
+        /// looks in: carrying on (a diagonal also its two straight parts) and, arriving
+        /// straight, the turns its forced sides add (see JumpTable.cpp).
+        std::uint8_t look[9];
         std::int16_t x, y;  // the node, padded
     };
     using NarrowCell = Cell<std::uint8_t>;

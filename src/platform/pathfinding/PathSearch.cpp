@@ -395,38 +395,39 @@ namespace {
 // Bit k set when the goal bounds of direction k hold (gx, gy); no branch per box.
 template <class CellT>
 inline unsigned boxesHolding(const CellT& cell, int gx, int gy) {
+#if defined(__SSE2__)
+    const auto* lanes = reinterpret_cast<const __m128i*>(cell.minX);  // minX minY maxX maxY
+    if constexpr (sizeof(cell.minX[0]) == 1) {
+        // Bytes: x in the low half, y in the high. Above its maximum or below its minimum
+        // leaves a non-zero byte.
+        const __m128i g = _mm_unpacklo_epi64(_mm_set1_epi8(static_cast<char>(gx)),
+                                             _mm_set1_epi8(static_cast<char>(gy)));
+        const __m128i out = _mm_or_si128(_mm_subs_epu8(_mm_load_si128(lanes), g),
+                                         _mm_subs_epu8(g, _mm_load_si128(lanes + 1)));
+        const __m128i either = _mm_or_si128(out, _mm_srli_si128(out, 8));
+        return static_cast<unsigned>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(either, _mm_setzero_si128()))) &
+               0xffu;
+    } else {
+        const __m128i x = _mm_set1_epi16(static_cast<short>(gx));
+        const __m128i y = _mm_set1_epi16(static_cast<short>(gy));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(_mm_load_si128(lanes), x),
+                                      _mm_cmpgt_epi16(x, _mm_load_si128(lanes + 2))),
+                         _mm_or_si128(_mm_cmpgt_epi16(_mm_load_si128(lanes + 1), y),
+                                      _mm_cmpgt_epi16(y, _mm_load_si128(lanes + 3))));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(out, out))) & 0xffu;
+    }
+#else
     unsigned inBox = 0;
     for (int k = 0; k < 8; ++k) {
-        const auto& b = cell.bounds[k];
-        const int out = (gx - b.minX) | (b.maxX - gx) | (gy - b.minY) | (b.maxY - gy);
+        const int out =
+            (gx - cell.minX[k]) | (cell.maxX[k] - gx) | (gy - cell.minY[k]) | (cell.maxY[k] - gy);
         inBox |= static_cast<unsigned>(out >= 0) << k;
     }
     return inBox;
-}
-
-#if defined(__SSE2__)
-// Byte boxes: all eight tested at once, 16 bytes (four boxes) per register.
-template <>
-inline unsigned boxesHolding(const JumpTable::NarrowCell& cell, int gx, int gy) {
-    const __m128i g = _mm_set1_epi32(static_cast<int>(static_cast<unsigned>(gx) * 0x0101u |
-                                                      static_cast<unsigned>(gy) * 0x01010000u));
-    const __m128i minBytes = _mm_set1_epi16(0x00ff);  // minX, minY: bytes 0 and 2 of each box
-    auto half = [&](const void* p) {
-        const __m128i a = _mm_loadu_si128(static_cast<const __m128i*>(p));
-        // A minimum above the goal or a maximum below it leaves a non-zero byte.
-        const __m128i over = _mm_or_si128(_mm_and_si128(_mm_subs_epu8(a, g), minBytes),
-                                          _mm_andnot_si128(minBytes, _mm_subs_epu8(g, a)));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())));
-    };
-    unsigned m = half(&cell.bounds[0]) | half(&cell.bounds[4]) << 16;
-    m &= m >> 1;
-    m &= m >> 2;  // bit 4k: all four bytes of box k passed
-    m &= 0x11111111u;
-    m = (m | m >> 3) & 0x03030303u;
-    m = (m | m >> 6) & 0x000f000fu;
-    return (m | m >> 12) & 0xffu;
-}
 #endif
+}
 
 // Where the jumps from a node end, for a goal (dx, dy) away: per direction k the table's jump
 // point, or sooner where the goal lies on the line (straight) or straight ahead of it (diagonal,
@@ -503,17 +504,6 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
     const int gx = goal.x + 1, gy = goal.y + 1;
     const std::int32_t st = graph.stride();
     const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
-    // Which directions to look in, by how a node was reached (8: the start). Arriving straight
-    // the node's forced sides are added.
-    constexpr unsigned kNatural[9] = {0x01,
-                                      0x02,
-                                      0x04,
-                                      0x08,
-                                      0x10 | 0x01 | 0x04,
-                                      0x20 | 0x01 | 0x08,
-                                      0x40 | 0x02 | 0x04,
-                                      0x80 | 0x02 | 0x08,
-                                      0xff};
     std::uint32_t gen = gen_;
     Slot* slots = slots_.data();
     const std::int32_t s = compact[graph.index(start)], t = compact[graph.index(goal)];
@@ -561,8 +551,7 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
         const CellT& cell = table[cur.cell];
         const std::int32_t pn = y * st + x;
         const std::int32_t here = cur.cell;
-        unsigned look = kNatural[dir] | (dir < 4 ? cell.forced[dir] : 0u);
-        look &= boxesHolding(cell, gx, gy);
+        unsigned look = cell.look[dir] & boxesHolding(cell, gx, gy);
         std::int16_t steps[8];
         const unsigned reached = jumpTargets(cell.jump, gx - x, gy - y, steps);
         look &= reached;
