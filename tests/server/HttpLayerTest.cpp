@@ -1,8 +1,8 @@
 // The HTTP side under clients that misbehave: pipelining, slow and oversized heads, connection
 // caps, the completion hook, forwarded client addresses. Real sockets on loopback.
 #include <gtest/gtest.h>
-#include <poll.h>
 
+#include "RawConnection.h"
 #include "TestServer.h"
 #include "server/ClientAddress.h"
 #include "server/RateLimiter.h"
@@ -11,52 +11,8 @@ namespace lapida::server {
 namespace {
 
 using test::Json;
+using test::RawConnection;
 using test::TestServer;
-
-// A raw client socket to the test server; closed with the object.
-class Socket {
-  public:
-    explicit Socket(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    }
-    ~Socket() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    bool send(const std::string& text) {
-        return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) ==
-               static_cast<ssize_t>(text.size());
-    }
-    /// Reads until `until` appears, the peer closes, or `wait` passes with nothing new.
-    std::string read(const std::string& until = {}, int waitMs = 10'000) {
-        std::string out;
-        char buf[4096];
-        while (until.empty() || out.find(until) == std::string::npos) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, waitMs) <= 0) break;
-            ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            if (n <= 0) {
-                closedByPeer_ = true;
-                break;
-            }
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        return out;
-    }
-    /// True once the server has closed the connection (waits up to `waitMs`).
-    bool closedWithin(int waitMs) {
-        read("\x01never", waitMs);
-        return closedByPeer_;
-    }
-
-  private:
-    int fd_ = -1;
-    bool connected_ = false;
-    bool closedByPeer_ = false;
-};
 
 std::string get(const std::string& path, bool close = false) {
     return "GET " + path + " HTTP/1.1\r\nHost: x\r\n" + (close ? "Connection: close\r\n" : "") +
@@ -66,7 +22,7 @@ std::string get(const std::string& path, bool close = false) {
 TEST(HttpLayer, PipelinedRequestsAreAnsweredInOrder) {
     TestServer srv([](ServerSettings& s) { s.keepAliveSeconds = 30; });
     srv.writeContent("language.json", "{\"es\":{},\"en\":{}}");
-    Socket s(srv.port());
+    RawConnection s(srv.port());
     ASSERT_TRUE(s.send(get("/v1/health") + get("/v1/no-such-call") +
                        "POST /v1/account HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}" +
                        get("/v1/content/language", true)));
@@ -83,8 +39,8 @@ TEST(HttpLayer, PipelinedRequestsAreAnsweredInOrder) {
 
 TEST(HttpLayer, ASlowHeadIsCutAtItsDeadlineWhileOthersAreServed) {
     TestServer srv([](ServerSettings& s) { s.requestHeadTimeoutSeconds = 1; });
-    Socket slow(srv.port());
-    Socket silent(srv.port());
+    RawConnection slow(srv.port());
+    RawConnection silent(srv.port());
     ASSERT_TRUE(slow.send("GET /v1/health HTTP/1.1\r\nHo"));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(srv.get("/v1/health").status, 200);
     // Bytes keep trickling in, but the whole head was due within one second.
@@ -116,7 +72,7 @@ TEST(HttpLayer, OversizedHeadsAndBodiesAreRefusedWithTheirCodes) {
          {Case{many + "\r\n", "431", "headers_too_large"}, Case{huge, "431", "headers_too_large"},
           Case{body, "413", "payload_too_large"}, Case{report, "413", "payload_too_large"},
           Case{"NOT HTTP AT ALL\r\n\r\n", "400", "bad_request"}}) {
-        Socket s(srv.port());
+        RawConnection s(srv.port());
         ASSERT_TRUE(s.send(c.request));
         std::string answer = s.read();
         EXPECT_EQ(answer.substr(9, 3), c.status) << answer.substr(0, 200);
@@ -130,14 +86,14 @@ TEST(HttpLayer, AtTheCapTheOldestIdleConnectionMakesRoomElseA503) {
         s.keepAliveSeconds = 60;
         s.maxConnectionsPerClient = 3;
     });
-    std::vector<std::unique_ptr<Socket>> idle;
+    std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 3; ++i) {
-        idle.push_back(std::make_unique<Socket>(srv.port()));
+        idle.push_back(std::make_unique<RawConnection>(srv.port()));
         ASSERT_TRUE(idle.back()->send(get("/v1/health")));
         ASSERT_NE(idle.back()->read("\"ok\"").find("\"ok\""), std::string::npos);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a clear oldest
     }
-    Socket fourth(srv.port());
+    RawConnection fourth(srv.port());
     ASSERT_TRUE(fourth.send(get("/v1/health")));
     EXPECT_NE(fourth.read("\"ok\"").find("\"ok\""), std::string::npos);
     EXPECT_TRUE(idle[0]->closedWithin(5'000)) << "the oldest idle one was closed";
@@ -146,13 +102,13 @@ TEST(HttpLayer, AtTheCapTheOldestIdleConnectionMakesRoomElseA503) {
 
     // Three connections in the middle of a request: nothing idle to close, so a 503 says when
     // to come back.
-    std::vector<std::unique_ptr<Socket>> busy;
+    std::vector<std::unique_ptr<RawConnection>> busy;
     for (int i = 0; i < 3; ++i) {
-        busy.push_back(std::make_unique<Socket>(srv.port()));
+        busy.push_back(std::make_unique<RawConnection>(srv.port()));
         busy.back()->send("GET /v1/health HTTP/1.1\r\n");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Socket refused(srv.port());
+    RawConnection refused(srv.port());
     std::string answer = refused.read();
     EXPECT_EQ(answer.substr(9, 3), "503") << answer;
     EXPECT_NE(answer.find("Retry-After: 1"), std::string::npos) << answer;
