@@ -18,6 +18,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "profile/DatosJugador.h"
+#include "tests/platform/net/NetTestKit.h"
 #include "tests/server/TestServer.h"
 
 namespace lapida {
@@ -28,12 +29,14 @@ class SettingsPanelTest : public ::testing::Test {
     void SetUp() override {
         Log::setConsoleEnabled(false);
         Settings::shared().deleteAll();
-        cliente = std::make_unique<services::BackendClient>("http://127.0.0.1:" + std::to_string(srv.port()));
+        cliente = std::make_unique<services::BackendClient>("http://127.0.0.1:" +
+                                                            std::to_string(srv.port()));
         cliente->setTitleId("LAPIDA");
         bool listo = false;
         cliente->loginWithDevice(
-            server::hexEncode(server::randomBytes(16)), server::hexEncode(server::randomBytes(32)), true,
-            [&](const services::LoginResult&) { listo = true; }, [&](const services::BackendError&) { listo = true; });
+            server::hexEncode(server::randomBytes(16)), server::hexEncode(server::randomBytes(32)),
+            true, [&](const services::LoginResult&) { listo = true; },
+            [&](const services::BackendError&) { listo = true; });
         ASSERT_TRUE(hasta([&] { return listo; }));
         ASSERT_TRUE(cliente->loggedIn());
         dj = &engine.createObject("DatosJugador").addComponent<DatosJugador>();
@@ -57,12 +60,7 @@ class SettingsPanelTest : public ::testing::Test {
     }
     template <class P>
     bool hasta(P pred) {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limite) return false;
-            frame();
-        }
-        return true;
+        return test::framesUntil(engine, pred, 15);
     }
     GameObject& obj(const char* name) { return *engine.findIncludingInactive(name); }
     InputField& campo() { return *obj("CampoNombre").getComponent<InputField>(); }
@@ -88,7 +86,8 @@ TEST(SettingsPanelNameRule, CountsUtf16UnitsAndSpaces) {
         const char* text;
         int units;
     };
-    for (Case c : {Case{"", 0}, Case{"ab", 2}, Case{"a b", 3}, Case{"ñá", 2}, Case{"Jo\xF0\x9F\x98\x80", 4}})
+    for (Case c :
+         {Case{"", 0}, Case{"ab", 2}, Case{"a b", 3}, Case{"ñá", 2}, Case{"Jo\xF0\x9F\x98\x80", 4}})
         EXPECT_EQ(SettingsController::unidadesUtf16(c.text), c.units) << c.text;
 }
 
@@ -112,7 +111,8 @@ TEST_F(SettingsPanelTest, ANameIsSavedOrRefusedWithItsReasonBesideTheField) {
 
     // Another player takes a name first.
     auto otro = srv.newPlayer();
-    ASSERT_EQ(srv.post("/v1/account/display-name", {{"displayName", "Marta"}}, otro.ticket).status, 200);
+    ASSERT_EQ(srv.post("/v1/account/display-name", {{"displayName", "Marta"}}, otro.ticket).status,
+              200);
     enviar("Marta");
     ASSERT_TRUE(hasta([&] { return motivo() == "SETTINGS_NAME_TAKEN"; }));
     EXPECT_EQ(dj->username, "Lucia") << "a refused name changes nothing";
@@ -134,10 +134,13 @@ TEST_F(SettingsPanelTest, TheLowEndOfTheSliderIsSilenceAndReopeningShowsIt) {
 }
 
 TEST_F(SettingsPanelTest, LinkingAndUnlinkingGoogle) {
-    services::GoogleSignIn::initializeInstance(
-        services::GoogleSignInConfiguration::Builder().addOauthScope("profile").requestServerAuthCode(false).build());
+    services::GoogleSignIn::initializeInstance(services::GoogleSignInConfiguration::Builder()
+                                                   .addOauthScope("profile")
+                                                   .requestServerAuthCode(false)
+                                                   .build());
     services::GoogleSignIn::activate();
-    services::GoogleSignIn::instance().setBackendUrl("http://127.0.0.1:" + std::to_string(srv.port()));
+    services::GoogleSignIn::instance().setBackendUrl("http://127.0.0.1:" +
+                                                     std::to_string(srv.port()));
     services::GoogleSignIn::instance().setAccountName("pepa");
     Settings::shared().setString("mapaActual", "map2");
     obj("BotonVincularGoogle").getComponent<Button>()->click();

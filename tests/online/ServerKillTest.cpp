@@ -19,6 +19,7 @@
 #include "profile/DatosJugador.h"
 #include "profile/ObtencionDatosTienda.h"
 #include "server/SqliteStorage.h"
+#include "tests/platform/net/NetTestKit.h"
 #include "tests/server/TestServer.h"
 
 namespace lapida {
@@ -106,13 +107,7 @@ DatosJugador* arrancar(Engine& engine, services::BackendClient& cliente, DeviceS
 // Frames until `pred` holds; false after 30 s of wall time.
 template <class P>
 bool hasta(Engine& engine, P pred) {
-    auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > limite) return false;
-        engine.runFrame(1.0f / 60.0f);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test::framesUntil(engine, pred, 30);
 }
 
 TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {

@@ -28,7 +28,9 @@ using server::test::TestServer;
 
 constexpr const char* kTabla = R"({"tienda":{"B1":[1000,500,30,"b1"],"B2":[2400,550,30,"b2"]}})";
 
-std::string url(int port) { return "http://127.0.0.1:" + std::to_string(port); }
+std::string url(int port) {
+    return "http://127.0.0.1:" + std::to_string(port);
+}
 
 /// One launch of the game's start-up: its own engine, profile, fetcher and controller, over a
 /// device store in `dir` that outlives the launch.
@@ -64,12 +66,7 @@ struct Arranque {
     /// Frames until `pred` holds; false after 20 s of wall time.
     template <class P>
     bool hasta(P pred) {
-        auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > limite) return false;
-            frame();
-        }
-        return true;
+        return test::framesUntil(engine, pred, 20);
     }
     bool enMenu() {
         return hasta([this] { return engine.activeScene().name == "MainMenu"; });
@@ -101,7 +98,8 @@ class StartupEndToEnd : public ::testing::Test {
         Log::setConsoleEnabled(true);
     }
     online::CredencialesDispositivo nuevoDispositivo() {
-        return {server::hexEncode(server::randomBytes(16)), server::hexEncode(server::randomBytes(32))};
+        return {server::hexEncode(server::randomBytes(16)),
+                server::hexEncode(server::randomBytes(32))};
     }
     std::map<std::string, std::string> datosEnServidor(const std::string& playerId) {
         return srv.storage().getUserData(playerId);
@@ -189,7 +187,8 @@ TEST_F(StartupEndToEnd, OverlappingSavesEndWithTheLatestValuesOneAtATime) {
     for (int i = 1; i <= 20; ++i) {
         a.dj->anadirMonedasSimple(i);
         a.dj->anadirMultiplicador(1, 2);
-        maxEnVuelo = std::max<int>(maxEnVuelo, static_cast<int>(net::HttpClient::shared().inFlight()));
+        maxEnVuelo =
+            std::max<int>(maxEnVuelo, static_cast<int>(net::HttpClient::shared().inFlight()));
         if (i % 3 == 0) a.frame();
     }
     EXPECT_LE(maxEnVuelo, 1) << "one save (one batch of it) on the wire at a time";

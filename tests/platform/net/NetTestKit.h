@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/MainThread.h"
 
 namespace lapida::test {
@@ -33,6 +34,19 @@ bool pumpUntil(Pred done) {
         drainMainThreadQueue();
         if (done()) break;
         if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// Frames of `engine`, with a breath of 1 ms between them so answers arrive, until `done` holds;
+/// false after `seconds` of wall time.
+template <class Pred>
+bool framesUntil(Engine& engine, Pred done, int seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine.runFrame(1.0f / 60.0f);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
