@@ -32,9 +32,16 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
         downhill_.resize(cells);
     }
     if (region_ < 0) return;
-    // Every node unset (one fill, vectorised); only this region's nodes are then reached.
-    std::fill(dist_.begin(), dist_.begin() + static_cast<std::ptrdiff_t>(cells),
-              std::numeric_limits<double>::infinity());
+    // Every walkable node unset (infinite) and every blocked one below any sum (minus infinity:
+    // a move into it never improves it), copied from a picture of the graph kept per version.
+    if (unsetFor_ != version_) {
+        unset_.resize(cells);
+        const std::uint8_t* walkable = graph.cells();
+        constexpr double kInf = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < cells; ++i) unset_[i] = walkable[i] ? kInf : -kInf;
+        unsetFor_ = version_;
+    }
+    std::copy(unset_.begin(), unset_.begin() + static_cast<std::ptrdiff_t>(cells), dist_.begin());
     // Each bucket can hold every move out of the region at most once per improvement; sized so
     // appends need no capacity check (region nodes times 8 moves bounds all of them).
     const std::size_t room = static_cast<std::size_t>(graph.regionSize(region_)) * 8 + 8;
@@ -107,28 +114,31 @@ void GoalField::settleBucket(const GridGraph& graph) {
         const int bd = dn + kSqrt2 >= kd2 ? r2 : r1;
 #if defined(__SSE2__)
         // Two neighbours per register, the same sums and comparisons as one at a time. A move
-        // not allowed writes its neighbour's own value back and appends nothing.
+        // not allowed writes its neighbour's own value back and appends nothing: a straight one
+        // leads to a blocked node, which no sum improves; a diagonal one may lead to a walkable
+        // node and is masked. Moves not allowed are dropped from the downhill ones at the end.
         const __m128d vdn = _mm_set1_pd(dn);
         unsigned downhill = 0, better = 0;
         // The rows above and below through their own pointers, so every neighbour is one
         // address from n (no table of offsets to keep in registers).
-        auto pair = [&](int k, double* p0, double* p1, __m128d cost) {
+        auto pair = [&](int k, double* p0, double* p1, __m128d cost, __m128d ok) {
             const __m128d old = _mm_loadh_pd(_mm_load_sd(p0), p1);
-            const __m128d ok = kLaneMask[(allowed >> k) & 3u];
             const __m128d dm = _mm_add_pd(vdn, cost);
             const __m128d gain = _mm_and_pd(ok, _mm_cmplt_pd(dm, old));
             const __m128d kept = _mm_or_pd(_mm_and_pd(gain, dm), _mm_andnot_pd(gain, old));
             _mm_store_sd(p0, kept);
             _mm_storeh_pd(p1, kept);
-            const __m128d down2 = _mm_and_pd(ok, _mm_cmple_pd(_mm_add_pd(old, cost), vdn));
+            const __m128d down2 = _mm_cmple_pd(_mm_add_pd(old, cost), vdn);
             downhill |= static_cast<unsigned>(_mm_movemask_pd(down2)) << k;
             better |= static_cast<unsigned>(_mm_movemask_pd(gain)) << k;
         };
         const __m128d one = _mm_set1_pd(1.0), diag = _mm_set1_pd(kSqrt2);
-        pair(0, dist + n + 1, dist + n - 1, one);
-        pair(2, below + n, above + n, one);
-        pair(4, below + n + 1, above + n + 1, diag);
-        pair(6, below + n - 1, above + n - 1, diag);
+        const __m128d all = kLaneMask[3];
+        pair(0, dist + n + 1, dist + n - 1, one, all);
+        pair(2, below + n, above + n, one, all);
+        pair(4, below + n + 1, above + n + 1, diag, kLaneMask[(allowed >> 4) & 3u]);
+        pair(6, below + n - 1, above + n - 1, diag, kLaneMask[(allowed >> 6) & 3u]);
+        downhill &= allowed;
         std::size_t f = fill[r1];
         std::int32_t* out = bucketData[r1];
         out[f] = n + 1;

@@ -36,6 +36,8 @@ class GoalField {
     void settleBucket(const GridGraph& graph);
 
     std::vector<double> dist_;
+    std::vector<double> unset_;  // dist_ before any node is reached, for this graph version
+    std::uint64_t unsetFor_ = 0;
     std::vector<std::uint8_t> downhill_;  // per node: the moves that start an optimal path
     std::vector<std::int32_t> buckets_[3];
     std::size_t fill_[3] = {0, 0, 0};
