@@ -89,8 +89,6 @@ void GoalField::settleBucket(const GridGraph& graph) {
     const std::uint8_t* moves = graph.moves();
     const std::int32_t st = graph.stride();
     double* dist = dist_.data();
-    double* const below = dist + st;
-    double* const above = dist - st;
     std::uint8_t* down = downhill_.data();
     // Counters in locals: the byte stores below could otherwise alias them.
     std::size_t fill[3] = {fill_[0], fill_[1], fill_[2]};
@@ -118,6 +116,8 @@ void GoalField::settleBucket(const GridGraph& graph) {
         // leads to a blocked node, which no sum improves; a diagonal one may lead to a walkable
         // node and is masked. Moves not allowed are dropped from the downhill ones at the end.
         const __m128d vdn = _mm_set1_pd(dn);
+        double* const below = dist + st;
+        double* const above = dist - st;
         unsigned downhill = 0, better = 0;
         // The rows above and below through their own pointers, so every neighbour is one
         // address from n (no table of offsets to keep in registers).
