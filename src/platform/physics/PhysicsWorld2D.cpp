@@ -225,10 +225,13 @@ struct PhysicsWorld2D::Impl {
     ContactSlots touchOf;
     std::vector<std::uint32_t> freeTouches;   // reusable slots
     std::vector<std::uint32_t> endedTouches;  // free again after the next merge
-    std::vector<std::uint32_t> touchOrder;    // live slots by key, as of the last merge
+    struct Ordered {
+        std::uint64_t key;
+        std::uint32_t slot;
+    };
+    std::vector<Ordered> touchOrder;          // live slots by key, as of the last merge
     std::vector<std::uint32_t> begunTouches;  // since the last merge, in the order Box2D told
-    std::vector<std::uint32_t> mergeScratch;
-    std::vector<std::uint32_t> sortScratch;
+    std::vector<Ordered> begunOrder, mergeScratch, sortScratch;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     // Records of bodies gone, kept for the next ones (pooled objects come and go all the time).
     std::vector<std::unique_ptr<BodyRecord>> spareRecords;
@@ -887,20 +890,40 @@ void PhysicsWorld2D::Impl::syncOut() {
 }
 
 void PhysicsWorld2D::Impl::mergeTouches() {
-    auto byKey = [this](std::uint32_t x, std::uint32_t y) {
-        return touches[x].found.key < touches[y].found.key;
-    };
-    // Only a slot that ended can have gone dead, and only new ones need merging in.
+    // Only a slot that ended can have gone dead, and only new ones need merging in. A step sees
+    // a few of each: they are found and moved one by one, not by copying the whole list.
+    constexpr std::size_t kFew = 16;
+    auto before = [](const Ordered& o, std::uint64_t k) { return o.key < k; };
     if (!endedTouches.empty()) {
-        std::erase_if(touchOrder, [this](std::uint32_t t) { return !touches[t].live; });
+        if (endedTouches.size() <= kFew) {
+            for (const std::uint32_t slot : endedTouches) {
+                const std::uint64_t key = touches[slot].found.key;
+                auto it = std::lower_bound(touchOrder.begin(), touchOrder.end(), key, before);
+                while (it != touchOrder.end() && it->key == key && it->slot != slot) ++it;
+                if (it != touchOrder.end() && it->slot == slot) touchOrder.erase(it);
+            }
+        } else {
+            std::erase_if(touchOrder, [this](const Ordered& o) { return !touches[o.slot].live; });
+        }
         std::erase_if(begunTouches, [this](std::uint32_t t) { return !touches[t].live; });
     }
     if (!begunTouches.empty()) {
-        stableSortKept(begunTouches, sortScratch, byKey);
-        mergeScratch.resize(touchOrder.size() + begunTouches.size());
-        std::merge(touchOrder.begin(), touchOrder.end(), begunTouches.begin(), begunTouches.end(),
-                   mergeScratch.begin(), byKey);
-        touchOrder.swap(mergeScratch);
+        begunOrder.clear();
+        for (const std::uint32_t slot : begunTouches)
+            begunOrder.push_back({touches[slot].found.key, slot});
+        auto byKey = [](const Ordered& x, const Ordered& y) { return x.key < y.key; };
+        stableSortKept(begunOrder, sortScratch, byKey);
+        if (begunOrder.size() <= kFew) {
+            // Each after the equal keys already there, as a merge would put it.
+            for (const Ordered& o : begunOrder)
+                touchOrder.insert(std::upper_bound(touchOrder.begin(), touchOrder.end(), o, byKey),
+                                  o);
+        } else {
+            mergeScratch.resize(touchOrder.size() + begunOrder.size());
+            std::merge(touchOrder.begin(), touchOrder.end(), begunOrder.begin(), begunOrder.end(),
+                       mergeScratch.begin(), byKey);
+            touchOrder.swap(mergeScratch);
+        }
         begunTouches.clear();
     }
     freeTouches.insert(freeTouches.end(), endedTouches.begin(), endedTouches.end());
@@ -917,11 +940,11 @@ void PhysicsWorld2D::Impl::collectContacts() {
     // step's (also in key order).
     constexpr std::uint64_t kEnd = UINT64_MAX;
     const Touch* slots = touches.data();
-    const std::uint32_t* solid = touchOrder.data();
-    const std::uint32_t* const solidEnd = solid + touchOrder.size();
+    const Ordered* solid = touchOrder.data();
+    const Ordered* const solidEnd = solid + touchOrder.size();
     const Found* over = found.data();
     const Found* const overEnd = over + found.size();
-    auto solidKey = [&] { return solid != solidEnd ? slots[*solid].found.key : kEnd; };
+    auto solidKey = [&] { return solid != solidEnd ? solid->key : kEnd; };
     auto overKey = [&] { return over != overEnd ? over->key : kEnd; };
 
     previous.swap(touching);
@@ -956,7 +979,7 @@ void PhysicsWorld2D::Impl::collectContacts() {
         p.key = key;
         p.entered = entered;
         if (sKey == key) {
-            const Found& f = slots[*solid].found;
+            const Found& f = slots[solid->slot].found;
             p.a = f.x;
             p.b = f.y;
             b2Vec2 nAB;  // from the contact's fixture A to B
@@ -1279,12 +1302,13 @@ constexpr std::uint8_t hookBit() {
 // components, so calls and register saves would cost as much as the telling. Only the object's
 // hearers are walked: the physics components (their hooks are final and empty) and hooks left
 // empty are not, which calls the same hooks as offering each one to every component.
-template <Kind K, bool Trigger>
+// Heard: the caller has just asked the object whether it may hear the hook, and it may.
+template <Kind K, bool Trigger, bool Heard = false>
 __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2D* other,
                                                       const Collision2D& col) {
     if (!obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) return;
     constexpr std::uint8_t bit = hookBit<K, Trigger>();
-    if (!obj->mayHearContact(bit)) return;
+    if (!Heard && !obj->mayHearContact(bit)) return;
     GameObject::ContactTelling telling(*obj);
     // Size and items read again after each hook, which may add components.
     const std::vector<Component*>& hearers = obj->contactHearers();
@@ -1314,7 +1338,8 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
     GameObject* own = &self->gameObject();
     if (!bodyObj) bodyObj = self->bodyObject_;
     constexpr std::uint8_t bit = hookBit<K, Trigger>();
-    if (!own->mayHearContact(bit) && !(bodyObj && bodyObj->mayHearContact(bit))) return;
+    const bool ownHears = own->mayHearContact(bit);
+    if (!ownHears && !(bodyObj && bodyObj->mayHearContact(bit))) return;
     Collision2D col;
     if constexpr (!Trigger) {
         col.gameObject = other->bodyObject_ ? other->bodyObject_ : &other->gameObject();
@@ -1324,7 +1349,7 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
         col.normal = normal;
         col.point = point;
     }
-    tellObject<K, Trigger>(own, other, col);
+    if (ownHears) tellObject<K, Trigger, true>(own, other, col);
     if (bodyObj) tellObject<K, Trigger>(bodyObj, other, col);
 }
 
