@@ -352,5 +352,80 @@ TEST_F(PhysicsTest, ScalingAnObjectReshapesItsCollider) {
     EXPECT_EQ(heard(), (Events{"Zone.triggerExit:Hero", "Hero.triggerExit:Zone"}));
 }
 
+// A trigger with few colliders on the layers it meets tests them one by one; with many it looks
+// in a grid. The same scene, crowded with far-away colliders of either kind, must hear the same.
+TEST(TriggerSearch, AFewCandidatesOrManyFindTheSamePairs) {
+    constexpr int kAreas = 1, kMovers = 2, kFar = 3;
+    auto run = [](int fillers, bool fillersMeetTriggers) {
+        Log::setConsoleEnabled(false);
+        Physics2D::resetCollisionMatrix();
+        Physics2D::ignoreLayerCollision(kAreas, kAreas);
+        if (!fillersMeetTriggers) {
+            Physics2D::ignoreLayerCollision(kFar, kAreas);
+            Physics2D::ignoreLayerCollision(kFar, kMovers);
+        }
+        Events events;
+        {
+            Engine engine{1};
+            PhysicsWorld2D world;
+            engine.addSystem(&world);
+            auto object = [&](const std::string& name, Vec2 at, int layer) -> GameObject& {
+                GameObject& o = engine.createObject(name);
+                o.transform().setPosition(at);
+                o.setLayer(layer);
+                o.addComponent<ContactLog>(&events);
+                return o;
+            };
+            // Static areas of every shape, some overlapping each other.
+            for (int i = 0; i < 4; ++i) {
+                GameObject& a = object("Area" + std::to_string(i), {1.5f * i, 0}, kAreas);
+                if (i % 3 == 0) {
+                    a.addComponent<CircleCollider2D>().radius = 1.0f;
+                } else if (i % 3 == 1) {
+                    a.addComponent<BoxCollider2D>().size = {1.5f, 2.5f};
+                } else {
+                    a.addComponent<PolygonCollider2D>().points = {{-1, -1}, {1, -1}, {0.2f, 1.2f}};
+                }
+                a.getComponent<Collider2D>()->isTrigger = true;
+            }
+            // Kinematic triggers and solids crossing them and each other.
+            std::vector<GameObject*> movers;
+            for (int i = 0; i < 4; ++i) {
+                GameObject& m = object("Mover" + std::to_string(i), {-2.0f, 0.6f * i - 1}, kMovers);
+                m.addComponent<Rigidbody2D>().bodyType = BodyType::Kinematic;
+                if (i % 2 == 0) {
+                    m.addComponent<BoxCollider2D>().size = {0.4f, 0.7f};
+                } else {
+                    m.addComponent<CircleCollider2D>().radius = 0.3f;
+                }
+                m.getComponent<Collider2D>()->isTrigger = i < 2;
+                movers.push_back(&m);
+            }
+            for (int i = 0; i < fillers; ++i) {
+                GameObject& f = engine.createObject("Far");
+                f.transform().setPosition(Vec2{100.0f + 2.0f * (i % 10), 2.0f * (i / 10)});
+                f.setLayer(kFar);
+                f.addComponent<CircleCollider2D>().radius = 0.5f;
+            }
+            for (int s = 0; s < 30; ++s) {
+                for (std::size_t i = 0; i < movers.size(); ++i)
+                    movers[i]->transform().setPosition(
+                        Vec2{-2.0f + 0.35f * s, 0.6f * static_cast<float>(i) - 1 + 0.05f * s});
+                engine.runFrame(Engine::kFixedDeltaTime);
+                events.push_back("-- step " + std::to_string(s));
+            }
+        }
+        Physics2D::resetCollisionMatrix();
+        Log::setConsoleEnabled(true);
+        return events;
+    };
+    const Events alone = run(0, true);
+    ASSERT_GT(std::count_if(alone.begin(), alone.end(),
+                            [](const std::string& e) { return e.find("triggerStay") != e.npos; }),
+              20);
+    EXPECT_EQ(run(80, true), alone);   // the movers and areas look in the grid
+    EXPECT_EQ(run(80, false), alone);  // they test their few candidates directly
+}
+
 }  // namespace
 }  // namespace lapida::physics_test
