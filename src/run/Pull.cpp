@@ -10,6 +10,7 @@
 #include "enemies/EnemyAmmo.h"
 #include "pickups/puntuacionEscena.h"
 #include "platform/engine/Random.h"
+#include "platform/physics/Physics2D.h"
 #include "player/BalaExplosiva.h"
 #include "player/ControlBala0.h"
 
@@ -68,6 +69,10 @@ T* Pull::crear(const Prefab& p) {
     T* c = o.getComponent<T>();
     if (!c) c = &o.addComponent<T>();
     c->pull = this;
+    // The physics world keeps room for every pooled object at once, so taking one out of the
+    // pool allocates nothing there (a pool that grows in play makes its room as it grows).
+    ++creados_;
+    if (empezado_) Physics2D::reserve(creados_);
     return c;
 }
 
@@ -79,6 +84,8 @@ void Pull::start() {
     for (int i = 0; i < numeroBalasExplosivasPull; ++i) generarBalaExplosiva();
     for (int i = 0; i < numeroBalasEnemigasPull; ++i) generarAmmoEnemiga();
     for (int i = 0; i < numeroRangePull; ++i) generarRange();
+    empezado_ = true;
+    Physics2D::reserve(creados_);
     puntu = puntuacionEscena::pE;
     invokeRepeating("limpiarEsque", 20.0f, 10.0f, [this] { limpiarEsque(); });
 }

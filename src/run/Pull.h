@@ -97,6 +97,8 @@ class Pull : public Component, public HordeGauge {
   private:
     template <class T>
     T* crear(const Prefab& p);
+    std::size_t creados_ = 0;  // pooled objects made so far
+    bool empezado_ = false;
 };
 
 }  // namespace lapida

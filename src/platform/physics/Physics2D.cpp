@@ -65,4 +65,8 @@ void Physics2D::syncTransforms() {
     if (PhysicsWorld2D* w = PhysicsWorld2D::current()) w->syncTransforms();
 }
 
+void Physics2D::reserve(std::size_t bodies) {
+    if (PhysicsWorld2D* w = PhysicsWorld2D::current()) w->reserve(bodies);
+}
+
 }  // namespace lapida

@@ -1,6 +1,7 @@
 #pragma once
 // What contact hooks receive, ray results, and the static 2D queries and settings.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/engine/Math.h"
@@ -54,6 +55,8 @@ struct Physics2D {
     static void resetCollisionMatrix();
     /// Pushes transforms changed by code to their bodies now instead of at the next step.
     static void syncTransforms();
+    /// Makes room for `bodies` more bodies in the live world (see PhysicsWorld2D::reserve).
+    static void reserve(std::size_t bodies);
     /// Rays hit triggers (default true).
     static inline bool queriesHitTriggers = true;
 };

@@ -445,6 +445,21 @@ std::size_t PhysicsWorld2D::contactCount() const {
 
 // ------------------------------------------------------------------ records
 
+void PhysicsWorld2D::reserve(std::size_t extra) {
+    Impl& m = *impl_;
+    const std::size_t want = m.bodies.size() + extra;
+    m.bodies.reserve(want);
+    m.spareRecords.reserve(want);
+    while (m.bodies.size() + m.spareRecords.size() < want) {
+        auto rec = std::make_unique<BodyRecord>();
+        rec->colliders.reserve(2);
+        m.spareRecords.push_back(std::move(rec));
+    }
+    // Any of them may land on any layer, and any may be a trigger.
+    for (auto& list : m.byLayer) list.reserve(list.size() + extra);
+    m.triggers.reserve(m.triggers.size() + extra);
+}
+
 BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type) {
     std::unique_ptr<BodyRecord> rec;
     if (spareRecords.empty()) {
@@ -1124,7 +1139,8 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
 
     const float w = all.upperBound.x - all.lowerBound.x, h = all.upperBound.y - all.lowerBound.y;
     if (!std::isfinite(w) || !std::isfinite(h)) return;
-    const float cell = std::max({1.0f, w / 256.0f, h / 256.0f});
+    constexpr int kSide = 256;  // at most kSide + 1 cells a side
+    const float cell = std::max({1.0f, w / kSide, h / kSide});
     const float inv = 1.0f / cell;
     const int nx = static_cast<int>(w * inv) + 1, ny = static_cast<int>(h * inv) + 1;
     auto cx = [&](float x) {
@@ -1146,7 +1162,10 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     auto small = [&](const b2AABB& b) {
         return b.upperBound.x - b.lowerBound.x <= cell && b.upperBound.y - b.lowerBound.y <= cell;
     };
-    for (auto* v : {&smallStart, &wideStart, &cellFill, &wideFill}) roomFor(*v, cells + 1);
+    // The largest grid at once: the world's extent creeps up as things fly out, and each step
+    // of it would otherwise grow these lists again.
+    constexpr std::size_t kMostCells = std::size_t{kSide + 1} * (kSide + 1);
+    for (auto* v : {&smallStart, &wideStart, &cellFill, &wideFill}) roomFor(*v, kMostCells + 1);
     smallStart.assign(cells + 1, 0);
     wideStart.assign(cells + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {

@@ -52,6 +52,9 @@ public:
 
     /// The live world, or null.
     static PhysicsWorld2D* current();
+    /// Makes room now for `bodies` more bodies (and a collider or two each) than the world holds,
+    /// so that bringing pooled objects in later allocates nothing.
+    void reserve(std::size_t bodies);
 
     int velocityIterations = 8;
     int positionIterations = 3;
