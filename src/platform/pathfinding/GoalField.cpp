@@ -31,6 +31,7 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
         dist_.resize(cells);
         downhill_.resize(cells);
     }
+    forgetTraces(cells);
     if (region_ < 0) return;
     // Every walkable node unset (infinite) and every blocked one below any sum (minus infinity:
     // a move into it never improves it), copied from a picture of the graph kept per version.
@@ -53,6 +54,15 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
     buckets_[0][fill_[0]++] = t;
     bucket_ = 0;
     open_ = true;
+}
+
+void GoalField::forgetTraces(std::size_t cells) {
+    if (left_.size() < cells) left_.resize(cells, 0);
+    if (++stamp_ == 0) {  // wrapped: old stamps could match again
+        std::fill(left_.begin(), left_.end(), 0);
+        stamp_ = 1;
+    }
+    walked_.clear();
 }
 
 void GoalField::finish(const GridGraph& graph) {
@@ -226,22 +236,41 @@ double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<Nod
     unsigned m = down[n];
     int prev = std::countr_zero(m);
     if (m != 0) {
+        if (walked_.size() >= kMaxWalked) forgetTraces(left_.size());
+        std::uint64_t* left = left_.data();
+        const std::uint64_t tag = std::uint64_t{stamp_} << 32;
+        constexpr std::uint64_t kKey = ~std::uint64_t{0} << 32 | 7u;  // stamp and heading
+        std::uint64_t mark = tag | walked_.size() << 3 | static_cast<unsigned>(prev);
         std::int32_t step = off[prev];
         int run = 0;
         for (;;) {
+            // Leaving n by prev: where an earlier trace did the same, the rest is its rest.
+            const std::uint64_t seen = left[n];
+            if (((seen ^ mark) & kKey) == 0) {
+                for (std::size_t i = (seen & 0xffffffffu) >> 3;; ++i) {
+                    const NodeCoord c = walked_[i];
+                    corners.push_back(c);
+                    walked_.push_back(c);
+                    if (c == goal_) return total;
+                }
+            }
+            left[n] = mark;
+            n += step;
+            ++run;
+            m = down[n];
             if (!(m >> prev & 1u)) {
                 at.x += kDx[prev] * run;
                 at.y += kDy[prev] * run;
                 run = 0;
                 if (m == 0) break;
                 corners.push_back(at);
+                walked_.push_back(at);
                 prev = std::countr_zero(m);
                 step = off[prev];
+                mark = tag | walked_.size() << 3 | static_cast<unsigned>(prev);
             }
-            n += step;
-            ++run;
-            m = down[n];
         }
+        walked_.push_back(goal_);
     }
     if (!(corners.back() == goal_)) corners.push_back(goal_);
     return total;

@@ -34,10 +34,21 @@ class GoalField {
   private:
     void settle(const GridGraph& graph, std::int32_t node);
     void settleBucket(const GridGraph& graph);
+    void forgetTraces(std::size_t cells);
+    // Traces to a goal that stays put keep coming: past this many kept corners the walked
+    // traces are forgotten, so the memory stays small (and the index fits its bits).
+    static constexpr std::size_t kMaxWalked = std::size_t{1} << 16;
 
     std::vector<double> dist_;
     std::vector<double> unset_;  // dist_ before any node is reached, for this graph version
     std::uint64_t unsetFor_ = 0;
+    // The traces walked since build(): per node, the heading a trace left it by and where that
+    // trace's later corners start in walked_ (stamp << 32 | index << 3 | heading). The rest of
+    // a trace depends only on the node and the heading it leaves by, so a later trace leaving
+    // the same way copies it.
+    std::vector<std::uint64_t> left_;
+    std::vector<NodeCoord> walked_;
+    std::uint32_t stamp_ = 0;
     std::vector<std::uint8_t> downhill_;  // per node: the moves that start an optimal path
     std::vector<std::int32_t> buckets_[3];
     std::size_t fill_[3] = {0, 0, 0};

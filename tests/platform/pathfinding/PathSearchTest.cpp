@@ -135,7 +135,8 @@ TEST(PathSearch, AllSearchesAgreeOnRandomGrids) {
 
 // The field grows only as far as the starts asked so far: near starts first, then far ones,
 // must give what the whole field gives, corner for corner, and leave the far side unsettled
-// until asked.
+// until asked. A trace that meets an earlier one copies its rest, so each is also held against
+// a trace from a field that has walked nothing yet.
 TEST(GoalField, GrownOnDemandMatchesTheWholeField) {
     std::mt19937 rng(77);
     std::vector<std::uint8_t> cells(60 * 40);
@@ -145,8 +146,8 @@ TEST(GoalField, GrownOnDemandMatchesTheWholeField) {
     std::vector<NodeCoord> starts;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) starts.push_back({x, y});
-    GoalField grown, whole;
-    std::vector<NodeCoord> a, b;
+    GoalField grown, whole, fresh;
+    std::vector<NodeCoord> a, b, c;
     for (const NodeCoord goal : {NodeCoord{30, 20}, NodeCoord{31, 20}, NodeCoord{2, 3}}) {
         if (!g.walkable(goal)) continue;
         whole.build(g, goal);
@@ -164,9 +165,21 @@ TEST(GoalField, GrownOnDemandMatchesTheWholeField) {
                          << goal.x << "," << goal.y << " from " << s.x << "," << s.y);
             EXPECT_EQ(grown.trace(g, s, a), whole.trace(g, s, b));
             EXPECT_EQ(a, b);
+            fresh.build(g, goal);
+            EXPECT_EQ(fresh.trace(g, s, c), whole.trace(g, s, b));
+            EXPECT_EQ(b, c);
             if (HasFailure()) return;
         }
         EXPECT_EQ(grown.lastWork(), whole.lastWork());
+        // Asked again and again (past the point where the walked traces are forgotten), the
+        // answers stay the same.
+        std::vector<std::vector<NodeCoord>> first(starts.size());
+        for (std::size_t i = 0; i < starts.size(); ++i) whole.trace(g, starts[i], first[i]);
+        for (int round = 0; round < 40; ++round)
+            for (std::size_t i = 0; i < starts.size(); ++i) {
+                grown.trace(g, starts[i], a);
+                ASSERT_EQ(a, first[i]) << "round " << round;
+            }
     }
 }
 
