@@ -100,10 +100,10 @@ void stableSortKept(std::vector<T>& v, std::vector<T>& scratch, Less less) {
     }
 }
 
-// Room for n in a kept list, grown by doubling: assign() would take exactly n, again for every
-// slightly bigger grid as the world's extent creeps up.
+// Room for n in a kept list whose size follows the scene from step to step: twice n when it
+// must grow, so a peak a little above the last one finds its room already made.
 void roomFor(std::vector<std::uint32_t>& v, std::size_t n) {
-    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
+    if (n > v.capacity()) v.reserve(std::max(2 * n, 2 * v.capacity()));
 }
 
 // b2Contact* -> touch slot, open addressing kept across steps (a node map would allocate for
@@ -111,12 +111,21 @@ void roomFor(std::vector<std::uint32_t>& v, std::size_t n) {
 class ContactSlots {
   public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
+    /// Room for n entries without growing.
+    void reserve(std::size_t n) {
+        while (n * 4 > table_.size() * 3) grow();
+    }
     void put(b2Contact* c, std::uint32_t slot) {
         if ((size_ + 1) * 4 > table_.size() * 3) grow();
         std::size_t i = home(c);
         while (table_[i].key && table_[i].key != c) i = (i + 1) & mask_;
         if (!table_[i].key) ++size_;
         table_[i] = {c, slot};
+    }
+    /// Empties the table, keeping its room.
+    void clear() {
+        std::fill(table_.begin(), table_.end(), Entry{});
+        size_ = 0;
     }
     /// Removes c and returns its slot, or kNone when it is not there.
     std::uint32_t take(b2Contact* c) {
@@ -257,6 +266,7 @@ struct PhysicsWorld2D::Impl {
     bool unloading = false;  // the scene is being torn down: nothing is told
 
     std::vector<ShapePiece2D> pieces;  // scratch for shape building
+    std::vector<b2Fixture*> castHits;  // a circle cast's candidates
 
     bool extentsValid = false;
     b2AABB extents{};
@@ -284,7 +294,7 @@ struct PhysicsWorld2D::Impl {
         std::construct_at(&world, b2Vec2(0, 0));
         configureWorld();
         touches.clear();
-        touchOf = ContactSlots{};
+        touchOf.clear();
         freeTouches.clear();
         endedTouches.clear();
         touchOrder.clear();
@@ -358,6 +368,8 @@ struct PhysicsWorld2D::Impl {
     std::vector<std::uint32_t> smallStart, smallItems, wideStart, wideItems, cellFill, wideFill,
         seenBy;
     std::vector<Collider2D*> gridTriggers, narrowTriggers;
+    // Room reserve() makes per body for the step's kept lists.
+    static constexpr std::size_t kFixturesPerBody = 2, kPairsPerBody = 2;
     // Colliders with fixtures, by the layer they were filtered with (the last list: a layer
     // outside the matrix, which meets every layer).
     static constexpr std::size_t kOtherLayers = layers::kCount;
@@ -458,6 +470,28 @@ void PhysicsWorld2D::reserve(std::size_t extra) {
     // Any of them may land on any layer, and any may be a trigger.
     for (auto& list : m.byLayer) list.reserve(list.size() + extra);
     m.triggers.reserve(m.triggers.size() + extra);
+    // The step's kept lists, for a crowd of them: a fixture or two each in the trigger grid and
+    // the casts, and a few touching or overlapping pairs each (circles packed in a crowd touch
+    // three others on average). A busier step still grows them, once.
+    const std::size_t fixtures = Impl::kFixturesPerBody * want, pairs = Impl::kPairsPerBody * want;
+    m.gridBoxes.reserve(fixtures);
+    m.gridMeta.reserve(fixtures);
+    m.gridFixtures.reserve(fixtures);
+    m.castHits.reserve(fixtures);
+    m.smallItems.reserve(fixtures);
+    m.seenBy.reserve(fixtures);
+    m.gridTriggers.reserve(fixtures);
+    m.narrowTriggers.reserve(fixtures);
+    m.touches.reserve(pairs);
+    m.touchOf.reserve(pairs);
+    for (auto* v : {&m.touchOrder, &m.begunOrder, &m.mergeScratch, &m.sortScratch})
+        v->reserve(pairs);
+    for (auto* v : {&m.freeTouches, &m.endedTouches, &m.begunTouches}) v->reserve(pairs);
+    m.touching.reserve(pairs);
+    m.previous.reserve(pairs);
+    m.events.reserve(pairs);
+    m.found.reserve(pairs);
+    m.foundScratch.reserve(pairs);
 }
 
 BodyRecord* PhysicsWorld2D::Impl::createRecord(GameObject* obj, Rigidbody2D* rb, b2BodyType type) {
@@ -1163,9 +1197,11 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
         return b.upperBound.x - b.lowerBound.x <= cell && b.upperBound.y - b.lowerBound.y <= cell;
     };
     // The largest grid at once: the world's extent creeps up as things fly out, and each step
-    // of it would otherwise grow these lists again.
+    // of it would otherwise grow these lists again. The wide items' list starts with a wide item
+    // in every cell of it (a crowd's areas come and go, and cover more cells as it spreads).
     constexpr std::size_t kMostCells = std::size_t{kSide + 1} * (kSide + 1);
-    for (auto* v : {&smallStart, &wideStart, &cellFill, &wideFill}) roomFor(*v, kMostCells + 1);
+    for (auto* v : {&smallStart, &wideStart, &cellFill, &wideFill}) v->reserve(kMostCells + 1);
+    wideItems.reserve(kMostCells);
     smallStart.assign(cells + 1, 0);
     wideStart.assign(cells + 1, 0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -1510,7 +1546,7 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
     box.lowerBound = b2Vec2(std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius);
     box.upperBound = b2Vec2(std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius);
     // Kept between calls: a cast in every frame allocates nothing once warm.
-    static thread_local std::vector<b2Fixture*> found;
+    std::vector<b2Fixture*>& found = impl_->castHits;
     found.clear();
     struct Query : b2QueryCallback {
         std::vector<b2Fixture*>* found;

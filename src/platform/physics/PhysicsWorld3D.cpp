@@ -327,6 +327,11 @@ void PhysicsWorld3D::fixedStep(float) {
         }
     }
     touching_.swap(now);  // the old list becomes next step's spare
+    // Each exit owed is a pair taken out of this list: room for all of them now, in the pending
+    // list and in the batch it trades storage with, so a wave of colliders leaving allocates
+    // nothing.
+    for (std::vector<Pending>* v : {&pending_, &flushBatch_})
+        if (v->capacity() < touching_.capacity()) v->reserve(touching_.capacity());
 
     flush(nullptr);
     for (const Event& ev : events_) {
