@@ -224,6 +224,11 @@ struct PhysicsWorld2D::Impl {
     };
     struct Touch {
         Found found;
+        // What the contact's frame is made from, kept for its life: its fixtures' bodies'
+        // transforms and shapes' radii (read each step, without going through the fixtures).
+        const b2Transform* xfA = nullptr;
+        const b2Transform* xfB = nullptr;
+        float rA = 0, rB = 0;
         bool live = false;
     };
     PhysicsWorld2D* self = nullptr;
@@ -333,7 +338,13 @@ struct PhysicsWorld2D::Impl {
             slot = freeTouches.back();
             freeTouches.pop_back();
         }
-        touches[slot] = {makeFound(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), c),
+        b2Fixture* fa = c->GetFixtureA();
+        b2Fixture* fb = c->GetFixtureB();
+        touches[slot] = {makeFound(colliderOf(fa), colliderOf(fb), c),
+                         &fa->GetBody()->GetTransform(),
+                         &fb->GetBody()->GetTransform(),
+                         fa->GetShape()->m_radius,
+                         fb->GetShape()->m_radius,
                          true};
         touchOf.put(c, slot);
         begunTouches.push_back(slot);
@@ -848,6 +859,8 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                                    turned ? rot * kDeg2Rad : body->GetAngle());
                 rec->tfPos = p.xy();
                 rec->tfRot = rot;
+                rec->bodyPos = body->GetPosition();
+                rec->bodyAngle = body->GetAngle();
                 extentsValid = false;
             }
             physics_detail::noteTransform(*rec, *obj);
@@ -866,11 +879,15 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                 physics_detail::touch(body);
             }
             // A collider on the body's own object keeps its frame while the object's transform
-            // is unchanged (the frame is then just the object's scale).
+            // is unchanged (the frame is then just the object's scale). The plain fields are
+            // compared all at once: almost always none has changed.
             const bool frameKept = unchanged && &cobj == obj;
-            if (c->isTrigger != c->appliedTrigger_ || c->offset != c->appliedOffset_ ||
-                c->paramsDiffer() || c->friction != c->appliedFriction_ ||
-                c->bounciness != c->appliedBounciness_ ||
+            const bool fieldsChanged = (c->isTrigger != c->appliedTrigger_) |
+                                       (c->offset.x != c->appliedOffset_.x) |
+                                       (c->offset.y != c->appliedOffset_.y) |
+                                       (c->friction != c->appliedFriction_) |
+                                       (c->bounciness != c->appliedBounciness_);
+            if (fieldsChanged || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);
                 buildFixtures(c);
@@ -886,8 +903,8 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                 body->SetLinearVelocity((1.0f / dt) * (target - body->GetPosition()));
             }
         }
-        rec->bodyPos = body->GetPosition();
-        rec->bodyAngle = body->GetAngle();
+        // The body's pose before the step stays the one noted (by the last sync out, or the
+        // teleport above): nothing else in the world moves a body between steps.
     }
 }
 
@@ -1028,11 +1045,13 @@ void PhysicsWorld2D::Impl::collectContacts() {
         p.key = key;
         p.entered = entered;
         if (sKey == key) {
-            const Found& f = slots[solid->slot].found;
+            const Touch& t = slots[solid->slot];
+            const Found& f = t.found;
             p.a = f.x;
             p.b = f.y;
             b2Vec2 nAB;  // from the contact's fixture A to B
-            physics_detail::contactFrame(*f.contact, nAB, p.point);
+            physics_detail::contactFrame(*f.contact->GetManifold(), *t.xfA, t.rA, *t.xfB, t.rB,
+                                         nAB, p.point);
             p.normal = f.xIsFixtureB ? Vec2{-nAB.x, -nAB.y} : Vec2{nAB.x, nAB.y};
         } else {
             p.a = over->x;

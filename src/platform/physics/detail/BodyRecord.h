@@ -51,6 +51,11 @@ inline void setRecord(Collider2D& c, BodyRecord* rec) {
 /// Notes the transform chain as just read or written by the world.
 inline void noteTransform(BodyRecord& rec, const GameObject& obj) {
     std::uint64_t sum = obj.transform().version();
+    if (!obj.parent()) {  // most bodies: a root alone
+        rec.tfVersions = sum;
+        rec.tfDepth = 0;
+        return;
+    }
     int depth = 0;
     for (const GameObject* p = obj.parent(); p; p = p->parent()) {
         if (depth == BodyRecord::kChain) {
@@ -66,6 +71,7 @@ inline void noteTransform(BodyRecord& rec, const GameObject& obj) {
 
 /// Nothing has changed the transform chain since the world last noted it.
 inline bool transformUnchanged(const BodyRecord& rec, const GameObject& obj) {
+    if (rec.tfDepth == 0) return !obj.parent() && obj.transform().version() == rec.tfVersions;
     if (rec.tfDepth < 0) return false;
     std::uint64_t sum = obj.transform().version();
     int depth = 0;

@@ -10,19 +10,15 @@ namespace lapida::physics_detail {
 /// space. The sums are b2WorldManifold::Initialize's, step for step (so the figures are the same
 /// to the bit), without the separations nobody reads and the call into the library for each pair.
 /// A contact without points gives a zero normal at the origin.
-__attribute__((always_inline)) inline void contactFrame(const b2Contact& c, b2Vec2& normal,
-                                                        Vec2& point) {
-    const b2Manifold& m = *c.GetManifold();
+/// From the manifold and what the contact's fixtures keep for its life: their bodies' transforms
+/// and their shapes' radii.
+__attribute__((always_inline)) inline void contactFrame(const b2Manifold& m, const b2Transform& xfA,
+                                                        float rA, const b2Transform& xfB, float rB,
+                                                        b2Vec2& normal, Vec2& point) {
     normal.SetZero();
     point = {};
     const int n = m.pointCount;
     if (n <= 0) return;
-    const b2Fixture* fa = c.GetFixtureA();
-    const b2Fixture* fb = c.GetFixtureB();
-    const b2Transform& xfA = fa->GetBody()->GetTransform();
-    const b2Transform& xfB = fb->GetBody()->GetTransform();
-    const float rA = fa->GetShape()->m_radius;
-    const float rB = fb->GetShape()->m_radius;
     b2Vec2 points[b2_maxManifoldPoints];
     switch (m.type) {
         case b2Manifold::e_circles: {
@@ -79,6 +75,14 @@ __attribute__((always_inline)) inline void contactFrame(const b2Contact& c, b2Ve
     }
     for (int k = 0; k < n; ++k) point += Vec2{points[k].x, points[k].y};
     point = point / static_cast<float>(n);
+}
+
+__attribute__((always_inline)) inline void contactFrame(const b2Contact& c, b2Vec2& normal,
+                                                        Vec2& point) {
+    const b2Fixture* fa = c.GetFixtureA();
+    const b2Fixture* fb = c.GetFixtureB();
+    contactFrame(*c.GetManifold(), fa->GetBody()->GetTransform(), fa->GetShape()->m_radius,
+                 fb->GetBody()->GetTransform(), fb->GetShape()->m_radius, normal, point);
 }
 
 }  // namespace lapida::physics_detail
