@@ -62,11 +62,13 @@ void Animator::setBool(std::string_view param, bool value) {
 }
 
 void Animator::enter(const std::string& state) {
-    if (!states_.count(state)) {
+    auto it = states_.find(state);
+    if (it == states_.end()) {
         Log::warning("Animator on \"" + gameObject().name() + "\": no state \"" + state + "\"");
         return;
     }
     current_ = state;
+    currentState_ = &it->second;
     frame_ = 0;
     time_ = 0;
     finished_ = false;
@@ -93,9 +95,9 @@ void Animator::setTrigger(std::string_view state) {
 }
 
 const std::string& Animator::currentSprite() const {
-    auto it = states_.find(current_);
-    if (it == states_.end() || it->second.frames.empty()) return kNone;
-    return it->second.frames[static_cast<std::size_t>(frame_) % it->second.frames.size()];
+    if (!currentState_ || currentState_->frames.empty()) return kNone;
+    const std::vector<std::string>& frames = currentState_->frames;
+    return frames[static_cast<std::size_t>(frame_) % frames.size()];
 }
 
 void Animator::apply() {
@@ -117,7 +119,7 @@ void Animator::lateUpdate() {
         start();
         if (current_.empty()) return;
     }
-    const State& st = states_.at(current_);
+    const State& st = *currentState_;
     const int n = static_cast<int>(st.frames.size());
     if (n == 0 || st.fps <= 0 || finished_) return;
     time_ += Time::deltaTime() * speed;

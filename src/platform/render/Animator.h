@@ -66,6 +66,8 @@ class Animator : public Component {
     std::map<std::string, bool, std::less<>> bools_;
     std::vector<Binding> bindings_;
     std::string current_;
+    // The state named by current_ (map nodes stay put), so a frame looks nothing up by name.
+    const State* currentState_ = nullptr;
     std::string returnTo_;  // non-empty while a trigger's one-shot plays
     bool oneShot_ = false;
     int frame_ = 0;
