@@ -5,10 +5,6 @@
 
 namespace lapida {
 
-Transform& Component::transform() const {
-    return object_->transform();
-}
-
 void Component::becameDeaf(std::uint8_t hook) {
     if (deaf_ & hook) return;
     deaf_ |= hook;

@@ -39,7 +39,7 @@ class Component : public Lifetime {
     ~Component() override = default;
 
     GameObject& gameObject() const { return *object_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
     /// The component is enabled and its object active in the hierarchy.
@@ -107,6 +107,7 @@ class Component : public Lifetime {
     friend class Engine;
     static constexpr std::uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
     GameObject* object_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here so that reaching it costs no call
     std::uint8_t idle_ = 0;
     std::uint8_t deaf_ = 0;  // contact hooks shown to be empty
     bool enabled_ = true;

@@ -469,6 +469,7 @@ void Engine::destroyNow(GameObject* root) {
         }
     if (root->parent_) std::erase(root->parent_->children_, root);
     root->parent_ = nullptr;
+    root->transform_.parent_ = nullptr;
     componentsDirty_ = true;
 }
 
@@ -558,7 +559,8 @@ void Engine::runHook(int hook, const char* name, void (Component::*fn)()) {
     bool idleFound = false;
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (c->started_ && !c->destroyed_ && c->isActiveAndEnabled()) {
+        // isActiveAndEnabled, read in place: this runs for every component three times a frame.
+        if (c->started_ && !c->destroyed_ && c->enabled_ && c->object_->activeInHierarchy_) {
             safeHook(c, name, [&] { (c->*fn)(); });
             idleFound = idleFound || (c->idle_ & idleBit);
         }

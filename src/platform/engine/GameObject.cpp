@@ -14,6 +14,7 @@ GameObject::~GameObject() = default;
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->object_ = this;
+    raw->transform_ = &transform_;
     components_.push_back(std::move(c));
     // Room for every component in the hearers list as the object is built, so the first contact
     // in play (the list is made on first use) takes nothing from the heap.
@@ -73,6 +74,7 @@ void GameObject::setParent(GameObject* p, bool keepWorld) {
     float rot = transform_.rotation();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = p;
+    transform_.parent_ = p ? &p->transform_ : nullptr;
     if (p) p->children_.push_back(this);
     if (keepWorld) {
         transform_.setPosition(pos);

@@ -4,11 +4,6 @@
 
 namespace lapida {
 
-Transform* Transform::parent() const {
-    GameObject* p = owner_.parent();
-    return p ? &p->transform() : nullptr;
-}
-
 Vec3 Transform::transformPoint(Vec3 l) const {
     Vec3 s = lossyScale();
     Vec2 r = Vec2{l.x * s.x, l.y * s.y}.rotated(rotation());
@@ -24,30 +19,8 @@ Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     return {div(r.x, s.x), div(r.y, s.y), div(w.z - p.z, s.z)};
 }
 
-Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->transformPoint(localPos_) : localPos_;
-}
-
-void Transform::setPosition(Vec3 w) {
-    const Transform* p = parent();
-    localPos_ = p ? p->inverseTransformPoint(w) : w;
-    touch();
-}
-
-float Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() + localRot_ : localRot_;
-}
-
-void Transform::setRotation(float deg) {
-    const Transform* p = parent();
-    localRot_ = p ? deg - p->rotation() : deg;
-    touch();
-}
-
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
+    const Transform* p = parent_;
     if (!p) return localScale_;
     Vec3 ps = p->lossyScale();
     return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};

@@ -7,20 +7,28 @@
 namespace lapida {
 
 class GameObject;
+class Engine;
 
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
-    Transform* parent() const;
+    Transform* parent() const { return parent_; }
 
-    // World space.
-    Vec3 position() const;
-    void setPosition(Vec3 p);
+    // World space. Most objects are roots, whose world values are their own.
+    Vec3 position() const { return parent_ ? parent_->transformPoint(localPos_) : localPos_; }
+    void setPosition(Vec3 w) {
+        localPos_ = parent_ ? parent_->inverseTransformPoint(w) : w;
+        touch();
+    }
     void setPosition(Vec2 p) { setPosition(Vec3{p, position().z}); }
-    float rotation() const;  ///< degrees about z
-    void setRotation(float deg);
+    /// Degrees about z.
+    float rotation() const { return parent_ ? parent_->rotation() + localRot_ : localRot_; }
+    void setRotation(float deg) {
+        localRot_ = parent_ ? deg - parent_->rotation() : deg;
+        touch();
+    }
     Vec3 lossyScale() const;
 
     // Parent space.
@@ -45,8 +53,11 @@ public:
     std::uint32_t version() const { return version_; }
 
 private:
+    friend class GameObject;
+    friend class Engine;
     void touch() { ++version_; }
     GameObject& owner_;
+    Transform* parent_ = nullptr;  // the parent object's transform, kept by GameObject
     Vec3 localPos_{};
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
