@@ -13,7 +13,15 @@ const std::string kNone;
 
 void Animator::addState(std::string name, std::vector<std::string> frames, float fps, bool loop) {
     if (!states_.count(name)) order_.push_back(name);
-    states_[name] = State{std::move(frames), fps, loop};
+    State& st = states_[name];
+    st = State{std::move(frames), fps, loop};
+    if (currentState_ == &st) keepStateFigures();
+}
+
+void Animator::keepStateFigures() {
+    frameCount_ = static_cast<int>(currentState_->frames.size());
+    fps_ = currentState_->fps;
+    loop_ = currentState_->loop;
 }
 
 bool Animator::hasState(std::string_view name) const {
@@ -69,6 +77,7 @@ void Animator::enter(const std::string& state) {
     }
     current_ = state;
     currentState_ = &it->second;
+    keepStateFigures();
     frame_ = 0;
     time_ = 0;
     finished_ = false;
@@ -115,21 +124,20 @@ void Animator::start() {
 }
 
 void Animator::lateUpdate() {
-    if (current_.empty()) {
+    if (!currentState_) {
         start();
-        if (current_.empty()) return;
+        if (!currentState_) return;
     }
-    const State& st = *currentState_;
-    const int n = static_cast<int>(st.frames.size());
-    if (n == 0 || st.fps <= 0 || finished_) return;
+    const int n = frameCount_;
+    if (n == 0 || fps_ <= 0 || finished_) return;
     time_ += Time::deltaTime() * speed;
-    const float period = 1.0f / st.fps;
+    const float period = 1.0f / fps_;
     int before = frame_;
     while (time_ >= period) {
         time_ -= period;
         if (frame_ + 1 < n) {
             ++frame_;
-        } else if (st.loop && !oneShot_) {
+        } else if (loop_ && !oneShot_) {
             frame_ = 0;
         } else {
             finished_ = true;

@@ -58,21 +58,28 @@ class Animator : public Component {
         std::string param, whenTrue, whenFalse;
     };
     void enter(const std::string& state);
+    void keepStateFigures();
     void apply();
     std::string boundState() const;
+
+    // What a frame reads, side by side: the state shown (map nodes stay put, so it is held by
+    // pointer), a copy of its frame count, rate and looping, and the place in it. A frame
+    // between two sprite changes touches nothing else.
+    const State* currentState_ = nullptr;
+    int frameCount_ = 0;
+    float fps_ = 0;
+    bool loop_ = false;
+    bool oneShot_ = false;
+    bool finished_ = false;
+    int frame_ = 0;
+    float time_ = 0;
 
     std::map<std::string, State, std::less<>> states_;
     std::vector<std::string> order_;
     std::map<std::string, bool, std::less<>> bools_;
     std::vector<Binding> bindings_;
     std::string current_;
-    // The state named by current_ (map nodes stay put), so a frame looks nothing up by name.
-    const State* currentState_ = nullptr;
     std::string returnTo_;  // non-empty while a trigger's one-shot plays
-    bool oneShot_ = false;
-    int frame_ = 0;
-    float time_ = 0;
-    bool finished_ = false;
 };
 
 }  // namespace lapida

@@ -84,5 +84,20 @@ TEST_F(AnimatorTest, TriggersPlayOnceAndReturnToWhatTheBoolsAsk) {
     EXPECT_EQ(anim->currentState(), "hit");
 }
 
+TEST_F(AnimatorTest, AStateRedefinedWhileShowingPlaysOnWithItsNewFramesAndRate) {
+    anim->play("hit");
+    frames(1);
+    // Made longer, looping and slower while it shows: the frames after its old end, at the
+    // new rate, and round again.
+    anim->addState("hit", {"hit_0", "hit_1", "hit_2"}, 5, true);
+    frames(4);
+    EXPECT_EQ(sr->sprite(), "hit_1");
+    frames(4);
+    EXPECT_EQ(sr->sprite(), "hit_2");
+    frames(4);
+    EXPECT_EQ(sr->sprite(), "hit_0");
+    EXPECT_FALSE(anim->finished());
+}
+
 }  // namespace
 }  // namespace lapida
