@@ -400,6 +400,15 @@ TEST_F(EngineTest, ParentTransformsCompose) {
     EXPECT_NEAR(w.y, 6, 1e-5);
     c.transform().setPosition(Vec3{5, 4, 0});
     EXPECT_NEAR(c.transform().localPosition().x, -1, 1e-5);
+
+    // Let go of, it keeps its place and no longer follows the old parent.
+    c.setParent(nullptr);
+    EXPECT_NEAR(c.transform().position().x, 5, 1e-5);
+    EXPECT_NEAR(c.transform().position().y, 4, 1e-5);
+    EXPECT_NEAR(c.transform().rotation(), 90, 1e-5);
+    p.transform().setPosition(Vec3{0, 0, 0});
+    EXPECT_NEAR(c.transform().position().x, 5, 1e-5);
+    EXPECT_EQ(c.transform().parent(), nullptr);
 }
 
 TEST_F(EngineTest, RandomIsReproducibleFromItsSeed) {
