@@ -82,7 +82,9 @@ inline Vec2 moveTowards(Vec2 cur, Vec2 target, float maxDelta) {
 }
 /// Shortest signed difference between two angles in degrees, in (-180, 180].
 inline float deltaAngle(float from, float to) {
-    float d = std::fmod(to - from, 360.0f);
+    float d = to - from;
+    // fmod leaves a value under a turn as it is: the library call only for the rare larger one.
+    if (!(std::fabs(d) < 360.0f)) d = std::fmod(d, 360.0f);
     if (d > 180) d -= 360;
     if (d <= -180) d += 360;
     return d;

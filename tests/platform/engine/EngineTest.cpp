@@ -411,6 +411,18 @@ TEST_F(EngineTest, ParentTransformsCompose) {
     EXPECT_EQ(c.transform().parent(), nullptr);
 }
 
+TEST(MathTest, DeltaAngleIsTheShortestSignedTurnForAnyPairOfAngles) {
+    struct Case {
+        float from, to, turn;
+    };
+    for (const Case& k : {Case{0, 90, 90}, Case{90, 0, -90}, Case{10, 350, -20},
+                          Case{350, 10, 20}, Case{0, 180, 180}, Case{0, -180, 180},
+                          Case{0, 359.5f, -0.5f}, Case{0, 360, 0}, Case{-360, 0, 0},
+                          Case{0, 725, 5}, Case{725, 0, -5}, Case{-200, 200, 40},
+                          Case{0, 1e7f, -80}})
+        EXPECT_NEAR(mathf::deltaAngle(k.from, k.to), k.turn, 1e-3f) << k.from << " -> " << k.to;
+}
+
 TEST_F(EngineTest, RandomIsReproducibleFromItsSeed) {
     Random a(7), b(7), c(8);
     bool differs = false;
