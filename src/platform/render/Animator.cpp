@@ -28,9 +28,15 @@ bool Animator::hasState(std::string_view name) const {
     return states_.find(name) != states_.end();
 }
 
+const std::pair<std::string, bool>* Animator::findBool(std::string_view param) const {
+    for (const auto& b : bools_)
+        if (b.first == param) return &b;
+    return nullptr;
+}
+
 bool Animator::getBool(std::string_view param) const {
-    auto it = bools_.find(param);
-    return it != bools_.end() && it->second;
+    const auto* b = findBool(param);
+    return b && b->second;
 }
 
 void Animator::bindBool(std::string param, std::string whenTrue, std::string whenFalse) {
@@ -48,13 +54,12 @@ std::string Animator::boundState() const {
 }
 
 void Animator::setBool(std::string_view param, bool value) {
-    auto it = bools_.find(param);
-    if (it == bools_.end())
-        bools_.emplace(std::string(param), value);
-    else if (it->second == value)
-        return;
-    else
-        it->second = value;
+    if (auto* b = const_cast<std::pair<std::string, bool>*>(findBool(param))) {
+        if (b->second == value) return;
+        b->second = value;
+    } else {
+        bools_.emplace_back(std::string(param), value);
+    }
     std::string target;
     for (const Binding& b : bindings_)
         if (b.param == param) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -76,7 +77,9 @@ class Animator : public Component {
 
     std::map<std::string, State, std::less<>> states_;
     std::vector<std::string> order_;
-    std::map<std::string, bool, std::less<>> bools_;
+    // A parameter or two per animator, set every frame by some: a short list beats a tree.
+    std::vector<std::pair<std::string, bool>> bools_;
+    const std::pair<std::string, bool>* findBool(std::string_view param) const;
     std::vector<Binding> bindings_;
     std::string current_;
     std::string returnTo_;  // non-empty while a trigger's one-shot plays
