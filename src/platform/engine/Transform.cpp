@@ -19,10 +19,8 @@ Vec3 Transform::inverseTransformPoint(Vec3 w) const {
     return {div(r.x, s.x), div(r.y, s.y), div(w.z - p.z, s.z)};
 }
 
-Vec3 Transform::lossyScale() const {
-    const Transform* p = parent_;
-    if (!p) return localScale_;
-    Vec3 ps = p->lossyScale();
+Vec3 Transform::scaleUnderParent() const {
+    Vec3 ps = parent_->lossyScale();
     return {ps.x * localScale_.x, ps.y * localScale_.y, ps.z * localScale_.z};
 }
 

@@ -29,7 +29,7 @@ public:
         localRot_ = parent_ ? deg - parent_->rotation() : deg;
         touch();
     }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const { return parent_ ? scaleUnderParent() : localScale_; }
 
     // Parent space.
     Vec3 localPosition() const { return localPos_; }
@@ -56,6 +56,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void touch() { ++version_; }
+    Vec3 scaleUnderParent() const;
     GameObject& owner_;
     Transform* parent_ = nullptr;  // the parent object's transform, kept by GameObject
     Vec3 localPos_{};
