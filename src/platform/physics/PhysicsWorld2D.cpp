@@ -1524,30 +1524,42 @@ RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance
             reach = std::max(reach, Vec2::distance(origin, {x, y}));
     const float length = std::min(distance, reach + 1.0f);
 
-    struct Callback : b2RayCastCallback {
+    // Straight on the broad phase rather than through b2World::RayCast, so that a fixture the
+    // mask leaves out is passed over before its shape is tested (a ray across the horde meets
+    // dozens of zombies it does not look for). A fixture passed over never shortens the ray,
+    // so the tree is walked and the hit chosen exactly as before.
+    struct Walk {
+        const b2BroadPhase* broadPhase;
         std::uint32_t mask;
         RaycastHit2D* hit;
         float best = 2;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
-                            float fraction) override {
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* f = proxy->fixture;
             Collider2D* c = colliderOf(f);
-            if (!(mask & layerBit(c->layer_))) return -1;
-            if (f->IsSensor() && !Physics2D::queriesHitTriggers) return -1;
+            if (!(mask & layerBit(c->layer_))) return input.maxFraction;
+            if (f->IsSensor() && !Physics2D::queriesHitTriggers) return input.maxFraction;
+            b2RayCastOutput out;
+            if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+            const float fraction = out.fraction;
             if (fraction < best) {
                 best = fraction;
                 hit->collider = c;
-                hit->point = fromB2(point);
-                hit->normal = fromB2(normal);
+                hit->point = fromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
+                hit->normal = fromB2(out.normal);
             }
             return fraction;
         }
-    } cb;
-    cb.mask = layerMask;
-    cb.hit = &hit;
-    const b2Vec2 p1 = toB2(origin);
-    const b2Vec2 p2 = toB2(origin + dir * length);
-    impl_->world.RayCast(&cb, p1, p2);
-    if (hit.collider) hit.distance = cb.best * length;
+    } walk;
+    walk.broadPhase = &impl_->world.GetContactManager().m_broadPhase;
+    walk.mask = layerMask;
+    walk.hit = &hit;
+    b2RayCastInput input;
+    input.p1 = toB2(origin);
+    input.p2 = toB2(origin + dir * length);
+    input.maxFraction = 1;
+    walk.broadPhase->RayCast(&walk, input);
+    if (hit.collider) hit.distance = walk.best * length;
     return hit;
 }
 
