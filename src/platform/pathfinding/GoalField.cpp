@@ -12,11 +12,9 @@ namespace lapida {
 
 namespace {
 
-constexpr double kSqrt2 = 1.4142135623730950488;
-
-// The eight moves; straight ones first (the order of GridGraph's move bits).
-constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+constexpr double kSqrt2 = GridGraph::kDiagonal;
+constexpr auto& kDx = GridGraph::kMoveDx;
+constexpr auto& kDy = GridGraph::kMoveDy;
 
 }  // namespace
 

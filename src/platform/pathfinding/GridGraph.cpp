@@ -141,8 +141,8 @@ void GridGraph::finish() {
 
     moves_.assign(cells_.size(), 0);
     {
-        const int dx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-        const int dy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+        const auto& dx = kMoveDx;
+        const auto& dy = kMoveDy;
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x) {
                 const int n = index({x, y});

@@ -93,6 +93,10 @@ class GridGraph {
     /// Per padded cell, bit k set when move k is allowed from it (walkable target, and for a
     /// diagonal both side nodes walkable). Moves: +x, -x, +y, -y, (+x+y), (+x-y), (-x+y), (-x-y).
     const std::uint8_t* moves() const { return moves_.data(); }
+    /// Move k's step, in the order of the move bits; and a diagonal move's length.
+    static constexpr int kMoveDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
+    static constexpr int kMoveDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+    static constexpr double kDiagonal = 1.4142135623730950488;
     int cellCount() const { return static_cast<int>(cells_.size()); }
     /// Walkable nodes in a region (0 for an unknown one).
     int regionSize(int region) const;

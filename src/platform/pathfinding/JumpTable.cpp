@@ -14,8 +14,8 @@ namespace lapida {
 
 namespace {
 
-constexpr int kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
-constexpr int kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+constexpr auto& kDx = GridGraph::kMoveDx;
+constexpr auto& kDy = GridGraph::kMoveDy;
 
 // Exact path lengths: a + b * sqrt(2) as a * 2^32 + b * round(sqrt(2) * 2^32). Equal sums of
 // equal moves are equal whatever the order, and different sums on any grid that fits an int16
