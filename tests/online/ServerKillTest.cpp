@@ -21,6 +21,7 @@
 #include "server/SqliteStorage.h"
 #include "tests/platform/net/NetTestKit.h"
 #include "tests/server/TestServer.h"
+#include "tests/support/StartupProfile.h"
 
 namespace lapida {
 namespace {
@@ -89,21 +90,6 @@ class ServerProcess {
     std::thread drain_;
 };
 
-// The start-up scene and a profile kept in `almacen` that saves through `cliente`.
-DatosJugador* arrancar(Engine& engine, services::BackendClient& cliente, DeviceStore& almacen) {
-    engine.addScene("Inicio", [](Engine&) {});
-    engine.addScene("MainMenu", [](Engine&) {});
-    engine.loadScene("Inicio");
-    engine.runFrame(0);
-    cliente.setTitleId("LAPIDA");
-    GameObject& p = engine.createObject("DatosJugador");
-    auto* dj = &p.addComponent<DatosJugador>();
-    dj->backend = &cliente;
-    dj->almacen = &almacen;
-    engine.dontDestroyOnLoad(&p);
-    return dj;
-}
-
 // Frames until `pred` holds; false after 30 s of wall time.
 template <class P>
 bool hasta(Engine& engine, P pred) {
@@ -122,7 +108,7 @@ TEST(ServerKill, ASaveCaughtByAKilledServerArrivesAfterItsRestart) {
     Engine engine{9};
     services::BackendClient cliente(base);
     DeviceStore almacen(dir.path() / "device.json");
-    DatosJugador* dj = arrancar(engine, cliente, almacen);
+    DatosJugador* dj = arrancarPerfil(engine, cliente, almacen);
     engine.createObject("ObtencionDatosTienda").addComponent<ObtencionDatosTienda>().direccion =
         base + "/v1/content/tuning-table";
     auto& bc = engine.createObject("BackendController").addComponent<BackendController>();
@@ -172,7 +158,7 @@ TEST(ServerKill, OfflinePlayHandsItsCoinsOverWhenTheServerComesUp) {
     Engine engine{9};
     services::BackendClient cliente(base);
     DeviceStore almacen(dir.path() / "device.json");
-    DatosJugador* dj = arrancar(engine, cliente, almacen);
+    DatosJugador* dj = arrancarPerfil(engine, cliente, almacen);
     GameObject& panel = engine.createObject("PanelFallo");
     auto& bc = engine.createObject("BackendController").addComponent<BackendController>();
     bc.backend = &cliente;

@@ -19,6 +19,7 @@
 #include "profile/ObtencionDatosTienda.h"
 #include "tests/platform/net/NetTestKit.h"
 #include "tests/server/TestServer.h"
+#include "tests/support/StartupProfile.h"
 
 namespace lapida {
 namespace {
@@ -38,16 +39,7 @@ struct Arranque {
     Arranque(const std::string& base, const std::filesystem::path& dir,
              online::CredencialesDispositivo disp)
         : cliente(base), almacen(dir / "device.json") {
-        engine.addScene("Inicio", [](Engine&) {});
-        engine.addScene("MainMenu", [](Engine&) {});
-        engine.loadScene("Inicio");
-        engine.runFrame(0);
-        cliente.setTitleId("LAPIDA");
-        GameObject& p = engine.createObject("DatosJugador");
-        dj = &p.addComponent<DatosJugador>();
-        dj->backend = &cliente;
-        dj->almacen = &almacen;
-        engine.dontDestroyOnLoad(&p);
+        dj = arrancarPerfil(engine, cliente, almacen);
         GameObject& t = engine.createObject("ObtencionDatosTienda");
         tabla = &t.addComponent<ObtencionDatosTienda>();
         tabla->direccion = base + "/v1/content/tuning-table";
