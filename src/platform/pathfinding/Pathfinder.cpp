@@ -93,6 +93,10 @@ PathError Pathfinder::findPath(const GridGraph& graph, Vec2 from, Vec2 to,
                                std::vector<Vec2>& waypoints) {
     waypoints.clear();
     corners_.clear();
+    // An optimal path visits a node at most once: with room for every node, a path longer than
+    // any before never takes memory in the middle of a run.
+    if (const auto nodes = static_cast<std::size_t>(graph.cellCount()); corners_.capacity() < nodes)
+        corners_.reserve(nodes);
     length_ = 0;
     method_ = PathMethod::None;
     const Ends e = resolve(graph, from, to);
