@@ -18,7 +18,8 @@
 // Instructions per frame: run under callgrind collecting only inside the measured frame, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*hordeFrame*' build/<dir>/bench_horde
 //       --benchmark_filter='Horde/zombies:250/.*/paths:1'
-// and divide the collected Ir by the frames run (printed as "frames").
+// and divide the collected Ir by the frames run (printed as "frames"). LAPIDA_HORDE_FRAMES=N
+// measures N frames instead of 3000 and LAPIDA_HORDE_WARMUP=N warms up for N instead of 1200.
 //
 // Where a frame allocates: LAPIDA_ALLOC_STACKS=1 build/<dir>/bench_horde prints the stacks.
 #include <benchmark/benchmark.h>
@@ -81,7 +82,14 @@ namespace lapida {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kWarmupFrames = 1200;  // 20 s: pools grown, every slowing area at its bound
+// A count of frames from the environment, for a shorter run under a profiler.
+int framesFromEnv(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    const int n = v ? std::atoi(v) : 0;
+    return n > 0 ? n : fallback;
+}
+const int kWarmupFrames = framesFromEnv(
+    "LAPIDA_HORDE_WARMUP", 1200);  // 20 s: pools grown, every slowing area at its bound
 
 // Plays the fingers (the aiming stick sweeps round, the movement stick circles), keeps the
 // character alive and the caps full, as an endless horde would.
@@ -266,7 +274,7 @@ BENCHMARK(Horde)
     ->Args({500, 100, 40, 0})
     ->Args({1000, 200, 80, 1})
     ->Args({1000, 200, 80, 0})
-    ->Iterations(3000)
+    ->Iterations(framesFromEnv("LAPIDA_HORDE_FRAMES", 3000))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

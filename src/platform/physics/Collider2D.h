@@ -113,6 +113,8 @@ class Collider2D : public Component {
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
     std::uint32_t triggerSlot_ = kNoSlot;  // in the world's list of triggers
     std::uint32_t layerSlot_ = kNoSlot;    // in the world's list of its layer
+    std::uint32_t movingSlot_ = kNoSlot;   // in the world's list of moving colliders of its layer
+    std::vector<std::int32_t> staticProxies_;  // one per fixture, on a static body: the walls' tree
     bool narrow_ = false;  // a trigger that tests its few candidates directly this step
 };
 

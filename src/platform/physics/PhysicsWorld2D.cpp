@@ -389,10 +389,25 @@ struct PhysicsWorld2D::Impl {
         return layer >= 0 && layer < layers::kCount ? static_cast<std::size_t>(layer)
                                                     : kOtherLayers;
     }
+    // For rays and casts: the fixtures of static bodies in a tree of their own, and the other
+    // bodies' colliders by layer. A look that passes over the crowd's layer (for walls and a few
+    // moving things) walks the walls' tree and tests those few, instead of walking the tree of
+    // the whole crowd.
+    b2DynamicTree staticTree;
+    std::vector<Collider2D*> movingByLayer[layers::kCount];
+    static bool onStaticBody(const Collider2D* c) {
+        return static_cast<const BodyRecord*>(c->rec_)->body->GetType() == b2_staticBody;
+    }
     void listByLayer(Collider2D* c) {
         std::vector<Collider2D*>& list = byLayer[layerList(c->layer_)];
         c->layerSlot_ = static_cast<std::uint32_t>(list.size());
         list.push_back(c);
+        // A layer outside the matrix is in no mask, so no ray looks for it.
+        if (layerList(c->layer_) != kOtherLayers && !onStaticBody(c)) {
+            std::vector<Collider2D*>& moving = movingByLayer[layerList(c->layer_)];
+            c->movingSlot_ = static_cast<std::uint32_t>(moving.size());
+            moving.push_back(c);
+        }
     }
     void unlistByLayer(Collider2D* c) {
         if (c->layerSlot_ == Collider2D::kNoSlot) return;
@@ -402,7 +417,34 @@ struct PhysicsWorld2D::Impl {
         last->layerSlot_ = c->layerSlot_;
         list.pop_back();
         c->layerSlot_ = Collider2D::kNoSlot;
+        if (c->movingSlot_ != Collider2D::kNoSlot) {
+            std::vector<Collider2D*>& moving = movingByLayer[layerList(c->layer_)];
+            Collider2D* lastMoving = moving.back();
+            moving[c->movingSlot_] = lastMoving;
+            lastMoving->movingSlot_ = c->movingSlot_;
+            moving.pop_back();
+            c->movingSlot_ = Collider2D::kNoSlot;
+        }
     }
+    // Every fixture the world makes is a circle or a convex polygon: one child each.
+    void treeStatic(Collider2D* c) {
+        if (c->fixtures_.empty() || !onStaticBody(c)) return;
+        for (b2Fixture* f : c->fixtures_)
+            c->staticProxies_.push_back(staticTree.CreateProxy(f->GetAABB(0), f));
+    }
+    void untreeStatic(Collider2D* c) {
+        for (const std::int32_t proxy : c->staticProxies_) staticTree.DestroyProxy(proxy);
+        c->staticProxies_.clear();
+    }
+    // Colliders in the mask's layers that are not on static bodies.
+    std::size_t movingIn(std::uint32_t mask) const {
+        std::size_t n = 0;
+        for (std::uint32_t m = mask; m; m &= m - 1)
+            n += movingByLayer[static_cast<std::size_t>(std::countr_zero(m))].size();
+        return n;
+    }
+    // Past this many moving candidates a look walks Box2D's tree of everything instead.
+    static constexpr std::size_t kFewMoving = 64;
     void deliver();
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
@@ -435,6 +477,8 @@ PhysicsWorld2D::~PhysicsWorld2D() {
             c->fixtures_.clear();
             c->triggerSlot_ = Collider2D::kNoSlot;
             c->layerSlot_ = Collider2D::kNoSlot;
+            c->movingSlot_ = Collider2D::kNoSlot;
+            c->staticProxies_.clear();
             c->world_ = nullptr;
         }
         if (rec->rigidbody) {
@@ -603,9 +647,10 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
 
 void PhysicsWorld2D::Impl::destroyFixtures(Collider2D* c) {
     auto* rec = static_cast<BodyRecord*>(c->rec_);
+    untreeStatic(c);
+    unlistByLayer(c);
     for (b2Fixture* f : c->fixtures_) rec->body->DestroyFixture(f);
     c->fixtures_.clear();
-    unlistByLayer(c);
     if (c->triggerSlot_ != Collider2D::kNoSlot) {
         Collider2D* last = triggers.back();
         triggers[c->triggerSlot_] = last;
@@ -650,6 +695,7 @@ void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
         c->fixtures_.push_back(rec->body->CreateFixture(&def));
     }
     if (!c->fixtures_.empty()) listByLayer(c);
+    treeStatic(c);
     if (c->isTrigger && !c->fixtures_.empty()) {
         c->triggerSlot_ = static_cast<std::uint32_t>(triggers.size());
         triggers.push_back(c);
@@ -680,7 +726,19 @@ void PhysicsWorld2D::Impl::applyBodyParams(Rigidbody2D* rb) {
     auto* rec = static_cast<BodyRecord*>(rb->rec_);
     b2Body* b = rec->body;
     const b2BodyType type = toB2(rb->bodyType);
-    if (b->GetType() != type) b->SetType(type);
+    if (b->GetType() != type) {
+        // The lists rays use tell static fixtures from moving ones.
+        for (Collider2D* c : rec->colliders) {
+            untreeStatic(c);
+            unlistByLayer(c);
+        }
+        b->SetType(type);
+        for (Collider2D* c : rec->colliders) {
+            if (c->fixtures_.empty()) continue;
+            listByLayer(c);
+            treeStatic(c);
+        }
+    }
     b->SetLinearDamping(std::max(0.0f, rb->linearDrag));
     b->SetAngularDamping(std::max(0.0f, rb->angularDrag));
     b->SetFixedRotation(rb->freezeRotation);
@@ -862,6 +920,11 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                 rec->bodyPos = body->GetPosition();
                 rec->bodyAngle = body->GetAngle();
                 extentsValid = false;
+                if (body->GetType() == b2_staticBody)
+                    for (Collider2D* c : rec->colliders)
+                        for (std::size_t k = 0; k < c->staticProxies_.size(); ++k)
+                            staticTree.MoveProxy(c->staticProxies_[k], c->fixtures_[k]->GetAABB(0),
+                                                 b2Vec2(0, 0));
             }
             physics_detail::noteTransform(*rec, *obj);
         }
@@ -1524,25 +1587,24 @@ RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance
             reach = std::max(reach, Vec2::distance(origin, {x, y}));
     const float length = std::min(distance, reach + 1.0f);
 
-    // Straight on the broad phase rather than through b2World::RayCast, so that a fixture the
-    // mask leaves out is passed over before its shape is tested (a ray across the horde meets
-    // dozens of zombies it does not look for). A fixture passed over never shortens the ray,
-    // so the tree is walked and the hit chosen exactly as before.
-    struct Walk {
-        const b2BroadPhase* broadPhase;
+    // Straight on the trees rather than through b2World::RayCast, so that a fixture the mask
+    // leaves out is passed over before its shape is tested (a ray across the horde meets dozens
+    // of zombies it does not look for). A fixture passed over never shortens the ray, and the
+    // nearest hit does not depend on the order fixtures are met in (of two at the very same
+    // distance, the older collider), so every way of walking finds the same hit.
+    struct Pick {
         std::uint32_t mask;
         RaycastHit2D* hit;
         float best = 2;
-        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
-            const auto* proxy = static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
-            b2Fixture* f = proxy->fixture;
+        // The ray's length from here on: Box2D's trees stop looking past a hit.
+        float test(b2Fixture* f, const b2RayCastInput& input, int32 child) {
             Collider2D* c = colliderOf(f);
             if (!(mask & layerBit(c->layer_))) return input.maxFraction;
             if (f->IsSensor() && !Physics2D::queriesHitTriggers) return input.maxFraction;
             b2RayCastOutput out;
-            if (!f->RayCast(&out, input, proxy->childIndex)) return input.maxFraction;
+            if (!f->RayCast(&out, input, child)) return input.maxFraction;
             const float fraction = out.fraction;
-            if (fraction < best) {
+            if (fraction < best || (fraction == best && c->id_ < hit->collider->id_)) {
                 best = fraction;
                 hit->collider = c;
                 hit->point = fromB2((1.0f - fraction) * input.p1 + fraction * input.p2);
@@ -1550,21 +1612,46 @@ RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance
             }
             return fraction;
         }
-    } walk;
-    walk.broadPhase = &impl_->world.GetContactManager().m_broadPhase;
-    walk.mask = layerMask;
-    walk.hit = &hit;
+    } pick{layerMask, &hit};
     b2RayCastInput input;
     input.p1 = toB2(origin);
     input.p2 = toB2(origin + dir * length);
     input.maxFraction = 1;
-    walk.broadPhase->RayCast(&walk, input);
-    if (hit.collider) hit.distance = walk.best * length;
+    Impl& m = *impl_;
+    if (m.movingIn(layerMask) <= Impl::kFewMoving) {
+        struct Walls {
+            const b2DynamicTree* tree;
+            Pick* pick;
+            float RayCastCallback(const b2RayCastInput& in, int32 proxyId) {
+                return pick->test(static_cast<b2Fixture*>(tree->GetUserData(proxyId)), in, 0);
+            }
+        } walls{&m.staticTree, &pick};
+        m.staticTree.RayCast(&walls, input);
+        for (std::uint32_t bits = layerMask; bits; bits &= bits - 1)
+            for (Collider2D* c : m.movingByLayer[static_cast<std::size_t>(std::countr_zero(bits))])
+                for (b2Fixture* f : c->fixtures_) {
+                    b2RayCastInput in = input;
+                    in.maxFraction = std::min(1.0f, pick.best);
+                    pick.test(f, in, 0);
+                }
+    } else {
+        struct All {
+            const b2BroadPhase* broadPhase;
+            Pick* pick;
+            float RayCastCallback(const b2RayCastInput& in, int32 proxyId) {
+                const auto* proxy =
+                    static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+                return pick->test(proxy->fixture, in, proxy->childIndex);
+            }
+        } all{&m.world.GetContactManager().m_broadPhase, &pick};
+        all.broadPhase->RayCast(&all, input);
+    }
+    if (hit.collider) hit.distance = pick.best * length;
     return hit;
 }
 
-// A shape cast per solid fixture in the swept box: moves by position are few per frame (the
-// character, the shots), so this stays far from the step's cost.
+// A shape cast per solid fixture in the swept box: for the moves by position (the character, the
+// shots) and the zombies' looks along their way.
 RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 direction, float distance,
                                         std::uint32_t layerMask) {
     RaycastHit2D hit;
@@ -1576,18 +1663,37 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
     b2AABB box;
     box.lowerBound = b2Vec2(std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius);
     box.upperBound = b2Vec2(std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius);
-    // Kept between calls: a cast in every frame allocates nothing once warm.
-    std::vector<b2Fixture*>& found = impl_->castHits;
+    // Kept between calls: a cast in every frame allocates nothing once warm. The candidates come
+    // from the walls' tree and the few moving colliders of the mask's layers when that is all the
+    // mask can meet, else from Box2D's tree of everything; the nearest is the same either way.
+    Impl& m = *impl_;
+    std::vector<b2Fixture*>& found = m.castHits;
     found.clear();
-    struct Query : b2QueryCallback {
-        std::vector<b2Fixture*>* found;
-        bool ReportFixture(b2Fixture* f) override {
-            found->push_back(f);
-            return true;
-        }
-    } q;
-    q.found = &found;
-    impl_->world.QueryAABB(&q, box);
+    if (m.movingIn(layerMask) <= Impl::kFewMoving) {
+        struct Walls {
+            const b2DynamicTree* tree;
+            std::vector<b2Fixture*>* found;
+            bool QueryCallback(int32 proxyId) {
+                found->push_back(static_cast<b2Fixture*>(tree->GetUserData(proxyId)));
+                return true;
+            }
+        } walls{&m.staticTree, &found};
+        m.staticTree.Query(&walls, box);
+        for (std::uint32_t bits = layerMask; bits; bits &= bits - 1)
+            for (Collider2D* c : m.movingByLayer[static_cast<std::size_t>(std::countr_zero(bits))])
+                for (b2Fixture* f : c->fixtures_)
+                    if (b2TestOverlap(box, f->GetAABB(0))) found.push_back(f);
+    } else {
+        struct Query : b2QueryCallback {
+            std::vector<b2Fixture*>* found;
+            bool ReportFixture(b2Fixture* f) override {
+                found->push_back(f);
+                return true;
+            }
+        } q;
+        q.found = &found;
+        m.world.QueryAABB(&q, box);
+    }
 
     b2CircleShape circle;
     circle.m_radius = radius;
@@ -1604,7 +1710,8 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
             in.proxyA.Set(f->GetShape(), child);
             in.transformA = f->GetBody()->GetTransform();
             b2ShapeCastOutput out;
-            if (b2ShapeCast(&out, &in) && out.lambda < best) {
+            if (b2ShapeCast(&out, &in) &&
+                (out.lambda < best || (out.lambda == best && c->id_ < hit.collider->id_))) {
                 best = out.lambda;
                 hit.collider = c;
                 hit.point = fromB2(out.point);

@@ -1,6 +1,10 @@
 // Rays with layer masks, transform and body kept in step both ways, forces, and the 3D world.
 #include "PhysicsTestKit.h"
 
+#include <cmath>
+
+#include "platform/engine/Random.h"
+
 namespace lapida::physics_test {
 namespace {
 
@@ -69,6 +73,123 @@ TEST_F(Rays, RaysSeeObjectsWhereTheLastStepLeftThemOrAfterASync) {
     EXPECT_NEAR(Physics2D::raycast({0, 0}, {1, 0}, INFINITY, layerBit(layers::Wall)).distance, 5.5f, 1e-4);
     Physics2D::syncTransforms();
     EXPECT_NEAR(Physics2D::raycast({0, 0}, {1, 0}, INFINITY, layerBit(layers::Wall)).distance, 2.5f, 1e-4);
+}
+
+// Rays and casts that pass over the crowd look through the walls and the few moving things
+// alone; with many moving things in the mask's layers they walk every fixture. Both must find
+// the same first hit, also after walls were moved by code and bodies changed type.
+TEST_F(PhysicsTest, RaysAndCastsFindTheSameHitWhicheverWayTheyLook) {
+    Random rnd{5};
+    int n = 0;
+    auto named = [&](const char* what) { return std::string(what) + std::to_string(n++); };
+    // A room with furniture, some boxes overlapping, one turned.
+    struct Box {
+        Vec2 at, size;
+        float turn;
+    };
+    for (const Box& b : {Box{{0, 10}, {20, 1}, 0}, Box{{0, -10}, {20, 1}, 0}, Box{{10, 0}, {1, 20}, 0},
+                         Box{{-10, 0}, {1, 20}, 0}, Box{{3, 3}, {2, 2}, 0}, Box{{4, 3}, {2, 2}, 0},
+                         Box{{-4, -2}, {3, 1}, 30}, Box{{-5, 5}, {1, 1}, 45}}) {
+        GameObject& w = object(named("Wall").c_str(), b.at, layers::Wall);
+        w.transform().setRotation(b.turn);
+        collider<BoxCollider2D>(w, false).setSize(b.size);
+    }
+    // Far out, so that the things added below leave the world's extent (and so the reach of an
+    // unlimited ray) as it is.
+    GameObject& marker = object("FarMarker", {300, 300}, layers::Wall);
+    collider<BoxCollider2D>(marker, false);
+    GameObject& moved = object("MovedWall", {20, 20}, layers::Wall);
+    collider<BoxCollider2D>(moved, false).setSize({1, 4});
+    GameObject& settled = object("SettledCrate", {-6, -6}, layers::Wall);
+    collider<BoxCollider2D>(settled, false).setSize({1, 1});
+    Rigidbody2D& settledBody = body(settled, BodyType::Dynamic);
+    GameObject& freed = object("FreedPost", {6, -6}, layers::Wall);
+    collider<CircleCollider2D>(freed, false).radius = 0.5f;
+    Rigidbody2D& freedBody = body(freed, BodyType::Static);
+    // The crowd, the character, a shot and a slowing area.
+    for (int i = 0; i < 120; ++i) {
+        GameObject& z = object(named("Zombie").c_str(), {rnd.range(-9.0f, 9.0f), rnd.range(-9.0f, 9.0f)},
+                               layers::Enemy);
+        collider<CircleCollider2D>(z, false).radius = 0.3f;
+        body(z, BodyType::Dynamic);
+    }
+    GameObject& hero = object("Hero", {-1, 1}, layers::Player);
+    collider<CircleCollider2D>(hero, false).radius = 0.3f;
+    body(hero, BodyType::Dynamic);
+    GameObject& shot = object("Shot", {1, -3}, layers::Bullet);
+    collider<BoxCollider2D>(shot, true).setSize({0.2f, 0.6f});
+    body(shot, BodyType::Kinematic).setVelocity({2, 1});
+    GameObject& zone = object("Zone", {-3, 6}, layers::Trigger);
+    collider<CircleCollider2D>(zone, true).radius = 1.5f;
+    step(20);
+    moved.transform().setPosition(Vec2{0, 6});
+    settledBody.setBodyType(BodyType::Static);
+    freedBody.setBodyType(BodyType::Dynamic);
+    step(3);
+
+    struct Look {
+        Vec2 from, dir;
+        float dist;
+    };
+    std::vector<Look> looks;
+    for (int i = 0; i < 300; ++i)
+        looks.push_back({{rnd.range(-9.0f, 9.0f), rnd.range(-9.0f, 9.0f)},
+                         Vec2::fromAngleDeg(rnd.range(0.0f, 360.0f)),
+                         i % 3 == 0 ? INFINITY : rnd.range(0.5f, 25.0f)});
+    const std::uint32_t masks[] = {layerBit(layers::Wall),
+                                   kAllLayers & ~layerBit(layers::Enemy) & ~layerBit(layers::EnemyBullet),
+                                   layerBit(layers::Wall) | layerBit(layers::Player) | layerBit(layers::Bullet)};
+    struct Seen {
+        const Collider2D* collider;
+        float distance;
+        Vec2 normal;
+    };
+    auto lookAll = [&] {
+        std::vector<Seen> out;
+        for (const std::uint32_t mask : masks)
+            for (const Look& l : looks) {
+                const RaycastHit2D r = Physics2D::raycast(l.from, l.dir, l.dist, mask);
+                out.push_back({r.collider, r.distance, r.normal});
+                const float far = std::isfinite(l.dist) ? l.dist : 30.0f;
+                const RaycastHit2D c = Physics2D::circleCast(l.from, 0.25f, l.dir, far, mask);
+                out.push_back({c.collider, c.distance, c.normal});
+            }
+        return out;
+    };
+    const std::vector<Seen> few = lookAll();
+    // Many moving things in every mask's layers, out of every look's way.
+    for (int i = 0; i < 80; ++i)
+        for (int layer : {layers::Wall, layers::Player, layers::Default}) {
+            const Vec2 at{200.0f + static_cast<float>(i % 10), 200.0f + static_cast<float>(n % 30)};
+            GameObject& o = object(named("Far").c_str(), at, layer);
+            collider<CircleCollider2D>(o, false).radius = 0.3f;
+            body(o, BodyType::Kinematic);
+        }
+    Physics2D::syncTransforms();
+    const std::vector<Seen> many = lookAll();
+
+    ASSERT_EQ(few.size(), many.size());
+    int hits = 0, hitsOnMoving = 0;
+    for (std::size_t i = 0; i < few.size(); ++i) {
+        ASSERT_EQ(few[i].collider, many[i].collider) << i;
+        if (!few[i].collider) continue;
+        ++hits;
+        if (few[i].collider->attachedRigidbody() &&
+            few[i].collider->attachedRigidbody()->bodyType != BodyType::Static)
+            ++hitsOnMoving;
+        EXPECT_EQ(few[i].distance, many[i].distance) << i;
+        EXPECT_EQ(few[i].normal, many[i].normal) << i;
+    }
+    // The looks met walls, the moved wall, bodies that changed type and moving things.
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(hitsOnMoving, 20);
+    auto hitOften = [&](const char* name) {
+        int k = 0;
+        for (const Seen& s : few) k += s.collider && s.collider->gameObject().name() == name;
+        return k;
+    };
+    for (const char* name : {"MovedWall", "SettledCrate", "FreedPost", "Hero", "Shot", "Zone"})
+        EXPECT_GT(hitOften(name), 0) << name;
 }
 
 TEST_F(PhysicsTest, PolygonsOfAnyShapeAndDegenerateOnes) {
