@@ -56,6 +56,9 @@ void GoalField::build(const GridGraph& graph, NodeCoord goal) {
 
 void GoalField::forgetTraces(std::size_t cells) {
     if (left_.size() < cells) left_.resize(cells, 0);
+    // A trace starts below the cap and adds at most a corner per node: room for that at once,
+    // so traces never take memory mid-run.
+    walked_.reserve(kMaxWalked + cells);
     if (++stamp_ == 0) {  // wrapped: old stamps could match again
         std::fill(left_.begin(), left_.end(), 0);
         stamp_ = 1;

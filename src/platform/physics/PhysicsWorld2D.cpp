@@ -524,7 +524,19 @@ void PhysicsWorld2D::reserve(std::size_t extra) {
     }
     // Any of them may land on any layer, and any may be a trigger.
     for (auto& list : m.byLayer) list.reserve(list.size() + extra);
+    for (auto& list : m.movingByLayer) list.reserve(list.size() + extra);
     m.triggers.reserve(m.triggers.size() + extra);
+    // Any may be static (a tombstone): the walls' tree grows its nodes for them now, as proxies
+    // made and let go at once leave their nodes free for the next ones.
+    {
+        std::vector<std::int32_t> room;
+        room.reserve(extra);
+        b2AABB box;
+        box.lowerBound = box.upperBound = b2Vec2(0, 0);
+        for (std::size_t i = 0; i < extra; ++i)
+            room.push_back(m.staticTree.CreateProxy(box, nullptr));
+        for (const std::int32_t proxy : room) m.staticTree.DestroyProxy(proxy);
+    }
     // The step's kept lists, for a crowd of them: a fixture or two each in the trigger grid and
     // the casts, and a few touching or overlapping pairs each (circles packed in a crowd touch
     // three others on average). A busier step still grows them, once.
@@ -945,11 +957,10 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             // is unchanged (the frame is then just the object's scale). The plain fields are
             // compared all at once: almost always none has changed.
             const bool frameKept = unchanged && &cobj == obj;
-            const bool fieldsChanged = (c->isTrigger != c->appliedTrigger_) |
-                                       (c->offset.x != c->appliedOffset_.x) |
-                                       (c->offset.y != c->appliedOffset_.y) |
-                                       (c->friction != c->appliedFriction_) |
-                                       (c->bounciness != c->appliedBounciness_);
+            const bool fieldsChanged =
+                (c->isTrigger != c->appliedTrigger_) | (c->offset.x != c->appliedOffset_.x) |
+                (c->offset.y != c->appliedOffset_.y) | (c->friction != c->appliedFriction_) |
+                (c->bounciness != c->appliedBounciness_);
             if (fieldsChanged || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);
@@ -1113,8 +1124,8 @@ void PhysicsWorld2D::Impl::collectContacts() {
             p.a = f.x;
             p.b = f.y;
             b2Vec2 nAB;  // from the contact's fixture A to B
-            physics_detail::contactFrame(*f.contact->GetManifold(), *t.xfA, t.rA, *t.xfB, t.rB,
-                                         nAB, p.point);
+            physics_detail::contactFrame(*f.contact->GetManifold(), *t.xfA, t.rA, *t.xfB, t.rB, nAB,
+                                         p.point);
             p.normal = f.xIsFixtureB ? Vec2{-nAB.x, -nAB.y} : Vec2{nAB.x, nAB.y};
         } else {
             p.a = over->x;
