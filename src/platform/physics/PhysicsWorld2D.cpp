@@ -106,6 +106,12 @@ void roomFor(std::vector<std::uint32_t>& v, std::size_t n) {
     if (n > v.capacity()) v.reserve(std::max(2 * n, 2 * v.capacity()));
 }
 
+// Each layer of a mask, as an index into lists by layer.
+template <class F>
+void forEachLayer(std::uint32_t mask, F&& f) {
+    for (; mask; mask &= mask - 1) f(static_cast<std::size_t>(std::countr_zero(mask)));
+}
+
 // b2Contact* -> touch slot, open addressing kept across steps (a node map would allocate for
 // every contact that begins). Only looked up, never walked, so its layout decides nothing.
 class ContactSlots {
@@ -398,50 +404,66 @@ struct PhysicsWorld2D::Impl {
     static bool onStaticBody(const Collider2D* c) {
         return static_cast<const BodyRecord*>(c->rec_)->body->GetType() == b2_staticBody;
     }
-    void listByLayer(Collider2D* c) {
-        std::vector<Collider2D*>& list = byLayer[layerList(c->layer_)];
-        c->layerSlot_ = static_cast<std::uint32_t>(list.size());
+    // A collider in a list it can leave in constant time: `slot` is its place there.
+    using Slot = std::uint32_t Collider2D::*;
+    static void listIn(std::vector<Collider2D*>& list, Collider2D* c, Slot slot) {
+        c->*slot = static_cast<std::uint32_t>(list.size());
         list.push_back(c);
+    }
+    static void unlistFrom(std::vector<Collider2D*>& list, Collider2D* c, Slot slot) {
+        Collider2D* last = list.back();
+        list[c->*slot] = last;
+        last->*slot = c->*slot;
+        list.pop_back();
+        c->*slot = Collider2D::kNoSlot;
+    }
+    void listByLayer(Collider2D* c) {
+        const std::size_t l = layerList(c->layer_);
+        listIn(byLayer[l], c, &Collider2D::layerSlot_);
         // A layer outside the matrix is in no mask, so no ray looks for it.
-        if (layerList(c->layer_) != kOtherLayers && !onStaticBody(c)) {
-            std::vector<Collider2D*>& moving = movingByLayer[layerList(c->layer_)];
-            c->movingSlot_ = static_cast<std::uint32_t>(moving.size());
-            moving.push_back(c);
-        }
+        if (l != kOtherLayers && !onStaticBody(c))
+            listIn(movingByLayer[l], c, &Collider2D::movingSlot_);
     }
     void unlistByLayer(Collider2D* c) {
         if (c->layerSlot_ == Collider2D::kNoSlot) return;
-        std::vector<Collider2D*>& list = byLayer[layerList(c->layer_)];
-        Collider2D* last = list.back();
-        list[c->layerSlot_] = last;
-        last->layerSlot_ = c->layerSlot_;
-        list.pop_back();
-        c->layerSlot_ = Collider2D::kNoSlot;
-        if (c->movingSlot_ != Collider2D::kNoSlot) {
-            std::vector<Collider2D*>& moving = movingByLayer[layerList(c->layer_)];
-            Collider2D* lastMoving = moving.back();
-            moving[c->movingSlot_] = lastMoving;
-            lastMoving->movingSlot_ = c->movingSlot_;
-            moving.pop_back();
-            c->movingSlot_ = Collider2D::kNoSlot;
-        }
+        const std::size_t l = layerList(c->layer_);
+        unlistFrom(byLayer[l], c, &Collider2D::layerSlot_);
+        if (c->movingSlot_ != Collider2D::kNoSlot)
+            unlistFrom(movingByLayer[l], c, &Collider2D::movingSlot_);
     }
-    // Every fixture the world makes is a circle or a convex polygon: one child each.
-    void treeStatic(Collider2D* c) {
-        if (c->fixtures_.empty() || !onStaticBody(c)) return;
-        for (b2Fixture* f : c->fixtures_)
-            c->staticProxies_.push_back(staticTree.CreateProxy(f->GetAABB(0), f));
+    // A collider with fixtures in the lists by layer and, on a static body, in the static tree
+    // (every fixture the world makes is a circle or a convex polygon: one child each).
+    void listShapes(Collider2D* c) {
+        if (c->fixtures_.empty()) return;
+        listByLayer(c);
+        if (onStaticBody(c))
+            for (b2Fixture* f : c->fixtures_)
+                c->staticProxies_.push_back(staticTree.CreateProxy(f->GetAABB(0), f));
     }
-    void untreeStatic(Collider2D* c) {
+    void unlistShapes(Collider2D* c) {
         for (const std::int32_t proxy : c->staticProxies_) staticTree.DestroyProxy(proxy);
         c->staticProxies_.clear();
+        unlistByLayer(c);
+    }
+    // A static body moved by code: its fixtures' places in the static tree follow.
+    void moveStaticShapes(const BodyRecord& rec) {
+        for (Collider2D* c : rec.colliders)
+            for (std::size_t k = 0; k < c->staticProxies_.size(); ++k)
+                staticTree.MoveProxy(c->staticProxies_[k], c->fixtures_[k]->GetAABB(0),
+                                     b2Vec2(0, 0));
     }
     // Colliders in the mask's layers that are not on static bodies.
     std::size_t movingIn(std::uint32_t mask) const {
         std::size_t n = 0;
-        for (std::uint32_t m = mask; m; m &= m - 1)
-            n += movingByLayer[static_cast<std::size_t>(std::countr_zero(m))].size();
+        forEachLayer(mask, [&](std::size_t l) { n += movingByLayer[l].size(); });
         return n;
+    }
+    template <class F>
+    void forEachMovingFixture(std::uint32_t mask, F&& f) const {
+        forEachLayer(mask, [&](std::size_t l) {
+            for (Collider2D* c : movingByLayer[l])
+                for (b2Fixture* fixture : c->fixtures_) f(fixture);
+        });
     }
     // Past this many moving candidates a look walks Box2D's tree of everything instead.
     static constexpr std::size_t kFewMoving = 64;
@@ -526,17 +548,6 @@ void PhysicsWorld2D::reserve(std::size_t extra) {
     for (auto& list : m.byLayer) list.reserve(list.size() + extra);
     for (auto& list : m.movingByLayer) list.reserve(list.size() + extra);
     m.triggers.reserve(m.triggers.size() + extra);
-    // Any may be static (a tombstone): the walls' tree grows its nodes for them now, as proxies
-    // made and let go at once leave their nodes free for the next ones.
-    {
-        std::vector<std::int32_t> room;
-        room.reserve(extra);
-        b2AABB box;
-        box.lowerBound = box.upperBound = b2Vec2(0, 0);
-        for (std::size_t i = 0; i < extra; ++i)
-            room.push_back(m.staticTree.CreateProxy(box, nullptr));
-        for (const std::int32_t proxy : room) m.staticTree.DestroyProxy(proxy);
-    }
     // The step's kept lists, for a crowd of them: a fixture or two each in the trigger grid and
     // the casts, and a few touching or overlapping pairs each (circles packed in a crowd touch
     // three others on average). A busier step still grows them, once.
@@ -659,17 +670,10 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
 
 void PhysicsWorld2D::Impl::destroyFixtures(Collider2D* c) {
     auto* rec = static_cast<BodyRecord*>(c->rec_);
-    untreeStatic(c);
-    unlistByLayer(c);
+    unlistShapes(c);
     for (b2Fixture* f : c->fixtures_) rec->body->DestroyFixture(f);
     c->fixtures_.clear();
-    if (c->triggerSlot_ != Collider2D::kNoSlot) {
-        Collider2D* last = triggers.back();
-        triggers[c->triggerSlot_] = last;
-        last->triggerSlot_ = c->triggerSlot_;
-        triggers.pop_back();
-        c->triggerSlot_ = Collider2D::kNoSlot;
-    }
+    if (c->triggerSlot_ != Collider2D::kNoSlot) unlistFrom(triggers, c, &Collider2D::triggerSlot_);
     extentsValid = false;
 }
 
@@ -706,12 +710,8 @@ void PhysicsWorld2D::Impl::buildFixtures(Collider2D* c) {
         def.userData.pointer = reinterpret_cast<std::uintptr_t>(c);
         c->fixtures_.push_back(rec->body->CreateFixture(&def));
     }
-    if (!c->fixtures_.empty()) listByLayer(c);
-    treeStatic(c);
-    if (c->isTrigger && !c->fixtures_.empty()) {
-        c->triggerSlot_ = static_cast<std::uint32_t>(triggers.size());
-        triggers.push_back(c);
-    }
+    listShapes(c);
+    if (c->isTrigger && !c->fixtures_.empty()) listIn(triggers, c, &Collider2D::triggerSlot_);
     updateMass(rec);
     extentsValid = false;
 }
@@ -740,16 +740,9 @@ void PhysicsWorld2D::Impl::applyBodyParams(Rigidbody2D* rb) {
     const b2BodyType type = toB2(rb->bodyType);
     if (b->GetType() != type) {
         // The lists rays use tell static fixtures from moving ones.
-        for (Collider2D* c : rec->colliders) {
-            untreeStatic(c);
-            unlistByLayer(c);
-        }
+        for (Collider2D* c : rec->colliders) unlistShapes(c);
         b->SetType(type);
-        for (Collider2D* c : rec->colliders) {
-            if (c->fixtures_.empty()) continue;
-            listByLayer(c);
-            treeStatic(c);
-        }
+        for (Collider2D* c : rec->colliders) listShapes(c);
     }
     b->SetLinearDamping(std::max(0.0f, rb->linearDrag));
     b->SetAngularDamping(std::max(0.0f, rb->angularDrag));
@@ -932,11 +925,7 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                 rec->bodyPos = body->GetPosition();
                 rec->bodyAngle = body->GetAngle();
                 extentsValid = false;
-                if (body->GetType() == b2_staticBody)
-                    for (Collider2D* c : rec->colliders)
-                        for (std::size_t k = 0; k < c->staticProxies_.size(); ++k)
-                            staticTree.MoveProxy(c->staticProxies_[k], c->fixtures_[k]->GetAABB(0),
-                                                 b2Vec2(0, 0));
+                if (body->GetType() == b2_staticBody) moveStaticShapes(*rec);
             }
             physics_detail::noteTransform(*rec, *obj);
         }
@@ -1190,8 +1179,7 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
     for (Collider2D* c : triggers) {
         const std::uint32_t mask = physics_detail::touchMask(c->layer_);
         std::size_t n = byLayer[kOtherLayers].size();
-        for (std::uint32_t m = mask; m; m &= m - 1)
-            n += byLayer[static_cast<std::size_t>(std::countr_zero(m))].size();
+        forEachLayer(mask, [&](std::size_t l) { n += byLayer[l].size(); });
         if (n <= kFewCandidates) {
             narrowTriggers.push_back(c);
         } else {
@@ -1231,8 +1219,8 @@ void PhysicsWorld2D::Impl::triggerOverlaps() {
                     for (b2Fixture* g : o->fixtures_) test(c, f, f->GetAABB(0), moving, o, g);
             }
         };
-        for (std::uint32_t m = physics_detail::touchMask(c->layer_); m; m &= m - 1)
-            lookAt(byLayer[static_cast<std::size_t>(std::countr_zero(m))]);
+        forEachLayer(physics_detail::touchMask(c->layer_),
+                     [&](std::size_t l) { lookAt(byLayer[l]); });
         lookAt(byLayer[kOtherLayers]);
     }
     if (gridTriggers.empty()) return;
@@ -1638,13 +1626,11 @@ RaycastHit2D PhysicsWorld2D::raycast(Vec2 origin, Vec2 direction, float distance
             }
         } walls{&m.staticTree, &pick};
         m.staticTree.RayCast(&walls, input);
-        for (std::uint32_t bits = layerMask; bits; bits &= bits - 1)
-            for (Collider2D* c : m.movingByLayer[static_cast<std::size_t>(std::countr_zero(bits))])
-                for (b2Fixture* f : c->fixtures_) {
-                    b2RayCastInput in = input;
-                    in.maxFraction = std::min(1.0f, pick.best);
-                    pick.test(f, in, 0);
-                }
+        m.forEachMovingFixture(layerMask, [&](b2Fixture* f) {
+            b2RayCastInput in = input;
+            in.maxFraction = std::min(1.0f, pick.best);
+            pick.test(f, in, 0);
+        });
     } else {
         struct All {
             const b2BroadPhase* broadPhase;
@@ -1690,10 +1676,9 @@ RaycastHit2D PhysicsWorld2D::circleCast(Vec2 origin, float radius, Vec2 directio
             }
         } walls{&m.staticTree, &found};
         m.staticTree.Query(&walls, box);
-        for (std::uint32_t bits = layerMask; bits; bits &= bits - 1)
-            for (Collider2D* c : m.movingByLayer[static_cast<std::size_t>(std::countr_zero(bits))])
-                for (b2Fixture* f : c->fixtures_)
-                    if (b2TestOverlap(box, f->GetAABB(0))) found.push_back(f);
+        m.forEachMovingFixture(layerMask, [&](b2Fixture* f) {
+            if (b2TestOverlap(box, f->GetAABB(0))) found.push_back(f);
+        });
     } else {
         struct Query : b2QueryCallback {
             std::vector<b2Fixture*>* found;
