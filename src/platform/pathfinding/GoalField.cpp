@@ -173,7 +173,7 @@ void GoalField::settleBucket(const GridGraph& graph) {
         f += (better >> 7) & 1u;
         fill[bd] = f;
 #else
-        const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+        const auto off = graph.moveOffsets();
         std::size_t f = fill[r1];
         std::int32_t* out = bucketData[r1];
         unsigned downhill = 0;
@@ -225,8 +225,7 @@ double GoalField::trace(const GridGraph& graph, NodeCoord start, std::vector<Nod
     corners.clear();
     const double total = distance(graph, start);
     if (total < 0) return -1;
-    const std::int32_t st = graph.stride();
-    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    const auto off = graph.moveOffsets();
     std::int32_t n = graph.index(start);
     NodeCoord at = start;
     corners.push_back(start);

@@ -9,6 +9,7 @@
 // wall. Points of a segment that only crosses walkable nodes are therefore at least
 // clearance - nodeSize * 0.71 away from any wall; choose the clearance from the agent radius
 // with that margin.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,6 +98,12 @@ class GridGraph {
     static constexpr int kMoveDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
     static constexpr int kMoveDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
     static constexpr double kDiagonal = 1.4142135623730950488;
+    /// Move k's step between padded cell indices.
+    std::array<std::int32_t, 8> moveOffsets() const {
+        std::array<std::int32_t, 8> off{};
+        for (int k = 0; k < 8; ++k) off[k] = kMoveDx[k] + kMoveDy[k] * stride();
+        return off;
+    }
     int cellCount() const { return static_cast<int>(cells_.size()); }
     /// Walkable nodes in a region (0 for an unknown one).
     int regionSize(int region) const;

@@ -151,7 +151,7 @@ double PathSearch::astar(const GridGraph& graph, NodeCoord start, NodeCoord goal
     goalY_ = goal.y + 1;
     const std::uint8_t* moves = graph.moves();
     const std::int32_t st = stride_;
-    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    const auto off = graph.moveOffsets();
     const double cost[8] = {1, 1, 1, 1, kSqrt2, kSqrt2, kSqrt2, kSqrt2};
 
     g_[s] = 0;
@@ -501,7 +501,7 @@ double PathSearch::plusSearch(const GridGraph& graph, const CellT* table, const 
     std::uint64_t work = 0;
     const int gx = goal.x + 1, gy = goal.y + 1;
     const std::int32_t st = graph.stride();
-    const std::int32_t off[8] = {1, -1, st, -st, 1 + st, 1 - st, -1 + st, -1 - st};
+    const auto off = graph.moveOffsets();
     std::uint32_t gen = gen_;
     Slot* slots = slots_.data();
     const std::int32_t s = compact[graph.index(start)], t = compact[graph.index(goal)];
