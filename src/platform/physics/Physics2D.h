@@ -15,13 +15,27 @@ class Rigidbody2D;
 
 /// A solid contact as one side sees it: gameObject / collider / rigidbody are the OTHER side's,
 /// otherCollider is this side's own collider.
+///
+/// Where the two touch is worked out only when asked (most hooks never ask, and a crowded step
+/// tells a thousand sides), from the contact as the world holds it at that moment. An exit has
+/// none (the pair no longer touches), and neither has a contact kept past the next step: both
+/// read zero.
 struct Collision2D {
     GameObject* gameObject = nullptr;
     Collider2D* collider = nullptr;
     Collider2D* otherCollider = nullptr;
     Rigidbody2D* rigidbody = nullptr;
-    Vec2 normal;  ///< unit, pointing from the other collider towards this side
-    Vec2 point;   ///< a world point of the contact (the middle of the touching points)
+    /// Unit, pointing from the other collider towards this side.
+    Vec2 normal() const;
+    /// A world point of the contact (the middle of the touching points).
+    Vec2 point() const;
+
+  private:
+    friend class PhysicsWorld2D;
+    bool frame(Vec2& normal, Vec2& point) const;
+    std::uint64_t step_ = 0;  // the contact phase that told it; 0: no contact to read
+    std::uint32_t pair_ = 0;  // the pair's place in that phase's list
+    bool lowerSide_ = false;  // this side is the pair's lower-id collider
 };
 
 struct RaycastHit2D {

@@ -50,16 +50,21 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
 
 enum class Kind { Enter, Stay, Exit };
 
+constexpr std::uint32_t kNone = UINT32_MAX;
+
+// Every contact phase of every world has a number of its own, so a contact kept from an earlier
+// phase, or from a world gone, never reads a later one's pairs.
+std::uint64_t gContactPhases = 0;
+
 // A touching (solid) or overlapping (trigger) collider pair; `a` has the lower id.
 struct ContactPair {
     std::uint64_t key = 0;
     Collider2D* a = nullptr;
     Collider2D* b = nullptr;
     bool trigger = false;
-    bool entered = false;  // its enter has been told
-    bool dead = false;     // a side left the world since the pair was found
-    Vec2 normal;           // solid: from a towards b
-    Vec2 point;
+    bool entered = false;         // its enter has been told
+    bool dead = false;            // a side left the world since the pair was found
+    std::uint32_t touch = kNone;  // solid: the Box2D contact's slot, for where the two touch
 };
 
 // A touching fixture pair as found in a step (several may make one collider pair).
@@ -208,7 +213,6 @@ struct PendingExit {
     Ref<Collider2D> a, b;
     Ref<GameObject> aBody, bBody;  // the rigid bodies' objects, when not the colliders' own
     bool trigger = false;
-    Vec2 normal, point;
 };
 
 }  // namespace
@@ -284,7 +288,8 @@ struct PhysicsWorld2D::Impl {
     // Colliders with trigger fixtures in the world (in no order: what they find is sorted).
     std::vector<Collider2D*> triggers;
 
-    bool worldUsed = false;  // a body was made since the world was last fresh
+    bool worldUsed = false;          // a body was made since the world was last fresh
+    std::uint64_t contactPhase = 0;  // the number of the last contact phase (gContactPhases)
 
     void configureWorld() {
         world.SetContactFilter(&filter);
@@ -470,13 +475,16 @@ struct PhysicsWorld2D::Impl {
     void deliver();
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
-              GameObject* bBody, Vec2 normal, Vec2 point);
+              GameObject* bBody, std::uint32_t pair);
+    // pair: the pair's place in `touching` (where the two touch is read from there), or kNone.
     template <Kind K, bool Trigger>
-    void tellBoth(Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal,
-                  Vec2 point);
+    void tellBoth(Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody,
+                  std::uint32_t pair);
     template <Kind K, bool Trigger>
-    void tellSide(Collider2D* self, Collider2D* other, GameObject* bodyObj, Vec2 normal,
-                  Vec2 point);
+    void tellSide(Collider2D* self, Collider2D* other, GameObject* bodyObj, std::uint32_t pair,
+                  bool lowerSide);
+    // Where a pair of this contact phase touches: the normal from a towards b, and the point.
+    bool touchFrame(std::uint32_t pair, Vec2& normal, Vec2& point) const;
     const b2AABB& worldExtents();
 };
 
@@ -764,7 +772,7 @@ void PhysicsWorld2D::Impl::purgePairs(Collider2D* c) {
         if (p.entered && !unloading)
             pending.push_back({Ref<Collider2D>(p.a), Ref<Collider2D>(p.b),
                                Ref<GameObject>(bodyObject(p.a)), Ref<GameObject>(bodyObject(p.b)),
-                               p.trigger, p.normal, p.point});
+                               p.trigger});
     }
 }
 
@@ -1060,6 +1068,7 @@ void PhysicsWorld2D::Impl::mergeTouches() {
 }
 
 void PhysicsWorld2D::Impl::collectContacts() {
+    contactPhase = ++gContactPhases;
     mergeTouches();
     // Box2D's touching solid pairs (in key order) and our trigger overlaps (sorted here) together.
     found.clear();
@@ -1108,14 +1117,10 @@ void PhysicsWorld2D::Impl::collectContacts() {
         p.key = key;
         p.entered = entered;
         if (sKey == key) {
-            const Touch& t = slots[solid->slot];
-            const Found& f = t.found;
+            const Found& f = slots[solid->slot].found;
             p.a = f.x;
             p.b = f.y;
-            b2Vec2 nAB;  // from the contact's fixture A to B
-            physics_detail::contactFrame(*f.contact->GetManifold(), *t.xfA, t.rA, *t.xfB, t.rB, nAB,
-                                         p.point);
-            p.normal = f.xIsFixtureB ? Vec2{-nAB.x, -nAB.y} : Vec2{nAB.x, nAB.y};
+            p.touch = solid->slot;
         } else {
             p.a = over->x;
             p.b = over->y;
@@ -1391,7 +1396,7 @@ void PhysicsWorld2D::Impl::flushPending(const Collider2D* only) {
             Collider2D* a = pe.a.get();
             Collider2D* b = pe.b.get();
             if (!a || !b) continue;  // a side is gone for good: nothing to hand the other
-            tell(Kind::Exit, pe.trigger, a, b, pe.aBody.get(), pe.bBody.get(), pe.normal, pe.point);
+            tell(Kind::Exit, pe.trigger, a, b, pe.aBody.get(), pe.bBody.get(), kNone);
         }
     }
     batch.clear();
@@ -1466,10 +1471,8 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
 }  // namespace
 
 template <Kind K, bool Trigger>
-__attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collider2D* self,
-                                                                          Collider2D* other,
-                                                                          GameObject* bodyObj,
-                                                                          Vec2 normal, Vec2 point) {
+__attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(
+    Collider2D* self, Collider2D* other, GameObject* bodyObj, std::uint32_t pair, bool lowerSide) {
     if (!self->alive() || !other->alive()) return;
     GameObject* own = &self->gameObject();
     if (!bodyObj) bodyObj = self->bodyObject_;
@@ -1482,8 +1485,11 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
         col.collider = other;
         col.otherCollider = self;
         col.rigidbody = other->rigidbody_;
-        col.normal = normal;
-        col.point = point;
+        if (pair != kNone) {
+            col.step_ = contactPhase;
+            col.pair_ = pair;
+            col.lowerSide_ = lowerSide;
+        }
     }
     if (ownHears) tellObject<K, Trigger, true>(own, other, col);
     if (bodyObj) tellObject<K, Trigger>(bodyObj, other, col);
@@ -1491,25 +1497,25 @@ __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellSide(Collid
 
 template <Kind K, bool Trigger>
 __attribute__((always_inline)) inline void PhysicsWorld2D::Impl::tellBoth(
-    Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, Vec2 normal, Vec2 point) {
-    tellSide<K, Trigger>(a, b, aBody, -normal, point);
-    tellSide<K, Trigger>(b, a, bBody, normal, point);
+    Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody, std::uint32_t pair) {
+    tellSide<K, Trigger>(a, b, aBody, pair, true);
+    tellSide<K, Trigger>(b, a, bBody, pair, false);
 }
 
 void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b,
-                                GameObject* aBody, GameObject* bBody, Vec2 normal, Vec2 point) {
+                                GameObject* aBody, GameObject* bBody, std::uint32_t pair) {
     switch (kind) {
         case Kind::Enter:
-            trigger ? tellBoth<Kind::Enter, true>(a, b, aBody, bBody, normal, point)
-                    : tellBoth<Kind::Enter, false>(a, b, aBody, bBody, normal, point);
+            trigger ? tellBoth<Kind::Enter, true>(a, b, aBody, bBody, pair)
+                    : tellBoth<Kind::Enter, false>(a, b, aBody, bBody, pair);
             break;
         case Kind::Stay:
-            trigger ? tellBoth<Kind::Stay, true>(a, b, aBody, bBody, normal, point)
-                    : tellBoth<Kind::Stay, false>(a, b, aBody, bBody, normal, point);
+            trigger ? tellBoth<Kind::Stay, true>(a, b, aBody, bBody, pair)
+                    : tellBoth<Kind::Stay, false>(a, b, aBody, bBody, pair);
             break;
         case Kind::Exit:
-            trigger ? tellBoth<Kind::Exit, true>(a, b, aBody, bBody, normal, point)
-                    : tellBoth<Kind::Exit, false>(a, b, aBody, bBody, normal, point);
+            trigger ? tellBoth<Kind::Exit, true>(a, b, aBody, bBody, pair)
+                    : tellBoth<Kind::Exit, false>(a, b, aBody, bBody, pair);
             break;
     }
 }
@@ -1520,7 +1526,7 @@ void PhysicsWorld2D::Impl::deliver() {
         const Event ev = events[e];
         if (ev.kind == Kind::Exit) {
             const ContactPair p = previous[ev.index];
-            tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
+            tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, kNone);
         } else {
             // Hooks only mark pairs dead: the list itself holds still while it is told.
             ContactPair& p = touching[ev.index];
@@ -1528,15 +1534,48 @@ void PhysicsWorld2D::Impl::deliver() {
             p.entered = true;
             if (ev.kind == Kind::Stay && !p.trigger) {
                 // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
-                tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, p.normal, p.point);
+                tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, ev.index);
             } else {
-                tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.normal, p.point);
+                tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.trigger ? kNone : ev.index);
             }
         }
         if (!pending.empty()) flushPending(nullptr);
     }
     events.clear();
     previous.clear();
+}
+
+bool PhysicsWorld2D::Impl::touchFrame(std::uint32_t pair, Vec2& normal, Vec2& point) const {
+    if (pair >= touching.size()) return false;
+    const ContactPair& p = touching[pair];
+    if (p.dead || p.touch == kNone) return false;
+    // A slot is let go when Box2D ends its contact (a side rebuilt, moved to another body or
+    // gone), and taken again only inside a step.
+    const Touch& t = touches[p.touch];
+    if (!t.live || t.found.key != p.key) return false;
+    b2Vec2 nAB;  // from the contact's fixture A to B
+    physics_detail::contactFrame(*t.found.contact->GetManifold(), *t.xfA, t.rA, *t.xfB, t.rB, nAB,
+                                 point);
+    normal = t.found.xIsFixtureB ? Vec2{-nAB.x, -nAB.y} : Vec2{nAB.x, nAB.y};
+    return true;
+}
+
+bool Collision2D::frame(Vec2& normal, Vec2& point) const {
+    const PhysicsWorld2D* w = PhysicsWorld2D::current();
+    if (!step_ || !w || w->impl_->contactPhase != step_) return false;
+    if (!w->impl_->touchFrame(pair_, normal, point)) return false;
+    if (lowerSide_) normal = -normal;
+    return true;
+}
+
+Vec2 Collision2D::normal() const {
+    Vec2 n, p;
+    return frame(n, p) ? n : Vec2{};
+}
+
+Vec2 Collision2D::point() const {
+    Vec2 n, p;
+    return frame(n, p) ? p : Vec2{};
 }
 
 void PhysicsWorld2D::fixedStep(float dt) {

@@ -43,7 +43,7 @@ class Collider2D;
 class Rigidbody2D;
 
 class PhysicsWorld2D : public EngineSystem {
-public:
+  public:
     PhysicsWorld2D();
     /// Takes every body and collider out (no hooks run) and leaves the engine's system list.
     ~PhysicsWorld2D() override;
@@ -78,7 +78,8 @@ public:
 
     struct Impl;
 
-private:
+  private:
+    friend struct Collision2D;
     friend class Collider2D;
     friend class Rigidbody2D;
     friend struct Physics2D;

@@ -77,9 +77,21 @@ TEST_F(PhysicsTest, SolidContactEnterStayExitWithNormalTowardsEachSide) {
     collider<CircleCollider2D>(ball, false);
     Rigidbody2D& rb = body(ball, BodyType::Dynamic);
 
+    // Where the two touch is read when asked: during a hook, or from a copy kept until the next
+    // step. An exit has nothing to read.
     struct Normals : Component {
-        std::vector<Vec2> seen;
-        void onCollisionEnter2D(const Collision2D& c) override { seen.push_back(c.normal); }
+        std::vector<Vec2> seen, atExit;
+        Collision2D kept;
+        Vec2 stayPoint;
+        void onCollisionEnter2D(const Collision2D& c) override { seen.push_back(c.normal()); }
+        void onCollisionStay2D(const Collision2D& c) override {
+            kept = c;
+            stayPoint = c.point();
+        }
+        void onCollisionExit2D(const Collision2D& c) override {
+            atExit.push_back(c.normal());
+            atExit.push_back(c.point());
+        }
     };
     auto& ballNormals = ball.addComponent<Normals>();
     auto& wallNormals = wall.addComponent<Normals>();
@@ -96,11 +108,19 @@ TEST_F(PhysicsTest, SolidContactEnterStayExitWithNormalTowardsEachSide) {
     ASSERT_EQ(ballNormals.seen.size(), 1u);
     EXPECT_NEAR(ballNormals.seen[0].x, -1, 1e-3);  // from the wall towards the ball
     EXPECT_NEAR(wallNormals.seen[0].x, 1, 1e-3);
+    EXPECT_NEAR(ballNormals.kept.normal().x, -1, 1e-3);
+    EXPECT_NEAR(wallNormals.kept.normal().x, 1, 1e-3);
+    EXPECT_NEAR(ballNormals.stayPoint.x, -0.5f, 0.02f);  // on the wall's face
+    EXPECT_NEAR(ballNormals.stayPoint.y, 0, 1e-3);
+    EXPECT_EQ(ballNormals.kept.point().x, ballNormals.stayPoint.x);
 
     rb.setVelocity({0, 0});
     ball.transform().setPosition(Vec2{-4, 0});
     step();
     EXPECT_EQ(heard(), (Events{"Wall.collisionExit:Ball", "Ball.collisionExit:Wall"}));
+    EXPECT_EQ(ballNormals.atExit, (std::vector<Vec2>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(wallNormals.atExit, (std::vector<Vec2>{{0, 0}, {0, 0}}));
+    EXPECT_EQ(ballNormals.kept.normal(), (Vec2{0, 0}));  // its step is over and the pair gone
     step(3);
     EXPECT_TRUE(heard().empty());
 }
