@@ -103,6 +103,9 @@ class GameObject : public Lifetime {
         refreshHearers();
         return hearers_;
     }
+    /// The same list as the last contactHearers or mayHearContact left it, for a walk that
+    /// starts right after asking (nothing to bring up to date in between).
+    const std::vector<Component*>& contactHearersAsAsked() const { return hearers_; }
     /// Whether some component may hear this contact hook (Component::kHear... bits).
     bool mayHearContact(std::uint8_t hook) {
         refreshHearers();

@@ -1443,16 +1443,18 @@ constexpr std::uint8_t hookBit() {
 // components, so calls and register saves would cost as much as the telling. Only the object's
 // hearers are walked: the physics components (their hooks are final and empty) and hooks left
 // empty are not, which calls the same hooks as offering each one to every component.
-// Heard: the caller has just asked the object whether it may hear the hook, and it may.
+// Heard: the caller has just asked the object whether it may hear the hook, and it may; the
+// object is a live collider's own, so alive too (an object's components die with it).
 template <Kind K, bool Trigger, bool Heard = false>
 __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2D* other,
                                                       const Collision2D& col) {
-    if (!obj->alive() || !obj->activeInHierarchy() || obj->destroyPending()) return;
+    if (!Heard && !obj->alive()) return;
+    if (!obj->activeInHierarchy() || obj->destroyPending()) return;
     constexpr std::uint8_t bit = hookBit<K, Trigger>();
     if (!Heard && !obj->mayHearContact(bit)) return;
     GameObject::ContactTelling telling(*obj);
     // Size and items read again after each hook, which may add components.
-    const std::vector<Component*>& hearers = obj->contactHearers();
+    const std::vector<Component*>& hearers = obj->contactHearersAsAsked();
     for (std::size_t i = 0; i < hearers.size(); ++i) {
         Component* comp = hearers[i];
         if (!comp->mayHear(bit) || !comp->alive()) continue;
