@@ -952,12 +952,15 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             }
             // A collider on the body's own object keeps its frame while the object's transform
             // is unchanged (the frame is then just the object's scale). The plain fields are
-            // compared all at once: almost always none has changed.
+            // compared all at once, bit for bit: almost always none has changed.
             const bool frameKept = unchanged && &cobj == obj;
-            const bool fieldsChanged =
-                (c->isTrigger != c->appliedTrigger_) | (c->offset.x != c->appliedOffset_.x) |
-                (c->offset.y != c->appliedOffset_.y) | (c->friction != c->appliedFriction_) |
-                (c->bounciness != c->appliedBounciness_);
+            const bool fieldsChanged = (c->isTrigger != c->appliedTrigger_) |
+                                       (std::bit_cast<std::uint64_t>(c->offset) !=
+                                        std::bit_cast<std::uint64_t>(c->appliedOffset_)) |
+                                       (std::bit_cast<std::uint32_t>(c->friction) !=
+                                        std::bit_cast<std::uint32_t>(c->appliedFriction_)) |
+                                       (std::bit_cast<std::uint32_t>(c->bounciness) !=
+                                        std::bit_cast<std::uint32_t>(c->appliedBounciness_));
             if (fieldsChanged || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);

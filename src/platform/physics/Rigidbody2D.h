@@ -12,7 +12,9 @@
 //
 // Fields may be written at any time: the world applies a changed value before the next step;
 // the setters apply it at once.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/engine/Component.h"
@@ -80,7 +82,12 @@ class Rigidbody2D : public Component {
         BodyType bodyType;
         float mass, linearDrag, angularDrag;
         bool freezeRotation;
-        bool operator==(const Applied&) const = default;
+        // Bit for bit: the four numbers in two loads a side, and a NaN written by mistake is
+        // applied once rather than before every step.
+        bool operator==(const Applied& o) const {
+            return std::memcmp(this, &o, offsetof(Applied, freezeRotation)) == 0 &&
+                   freezeRotation == o.freezeRotation;
+        }
     };
     Applied wanted() const { return {bodyType, mass, linearDrag, angularDrag, freezeRotation}; }
 
