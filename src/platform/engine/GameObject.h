@@ -146,25 +146,27 @@ class GameObject : public Lifetime {
         hearersValid_ = false;
     }
 
+    // What the physics step reads of every object (layer, flags, hearers, transform, parent)
+    // comes first, in the object's first two cache lines.
     Engine& engine_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool persistent_ = false;
     bool destroyPending_ = false;
-    bool building_ = false;  // inside a template or scene build: hooks wait
-    std::uint64_t id_ = 0;
-    Transform transform_{*this};
-    GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::vector<Component*> hearers_;
+    bool building_ = false;   // inside a template or scene build: hooks wait
     std::uint8_t heard_ = 0;  // the hooks some hearer may hear
     bool hearersValid_ = false;
     bool hearersStale_ = false;  // a hearer has since shown a hook empty
     int telling_ = 0;
+    std::vector<Component*> hearers_;
+    Transform transform_{*this};
+    GameObject* parent_ = nullptr;
+    std::uint64_t id_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    std::vector<GameObject*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
 };
 
 template <class T>

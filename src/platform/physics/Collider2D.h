@@ -97,17 +97,19 @@ class Collider2D : public Component {
   private:
     friend class PhysicsWorld2D;
     friend void physics_detail::setRecord(Collider2D&, physics_detail::BodyRecord*);
-    PhysicsWorld2D* world_ = nullptr;
-    void* rec_ = nullptr;  // the record of the body it is on
-    // Of that body, for contact hooks: its rigid body, and that one's object when not this one's.
-    Rigidbody2D* rigidbody_ = nullptr;
-    GameObject* bodyObject_ = nullptr;
-    bool registered_ = false;
-    std::uint32_t id_ = 0;  // contact identity while registered
-    int layer_ = 0;         // layer the fixtures were filtered with
+    // What the sync before every step and the contact hooks read sits next to the public fields.
+    int layer_ = 0;  // layer the fixtures were filtered with
     bool appliedTrigger_ = false;
     Vec2 appliedOffset_{};
     float appliedFriction_ = 0, appliedBounciness_ = 0;
+    std::uint32_t id_ = 0;  // contact identity while registered
+    // Of the body it is on, for contact hooks: its rigid body, and that one's object when not
+    // this one's.
+    Rigidbody2D* rigidbody_ = nullptr;
+    GameObject* bodyObject_ = nullptr;
+    PhysicsWorld2D* world_ = nullptr;
+    void* rec_ = nullptr;  // the record of the body it is on
+    bool registered_ = false;
     ShapeFrame2D frame_{};
     std::vector<b2Fixture*> fixtures_;
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;

@@ -91,14 +91,15 @@ class Rigidbody2D : public Component {
     };
     Applied wanted() const { return {bodyType, mass, linearDrag, angularDrag, freezeRotation}; }
 
+    // What the sync before every step reads sits next to the fields it compares them with.
+    Applied applied_{};
+    std::optional<Vec2> pendingMove_;
     PhysicsWorld2D* world_ = nullptr;
     b2Body* body_ = nullptr;
     void* rec_ = nullptr;  // the world's record of the body
-    Applied applied_{};
     // Kept while out of the world (and before the first activation).
     Vec2 velocity_{};
     float angularVelocity_ = 0;
-    std::optional<Vec2> pendingMove_;
 };
 
 }  // namespace lapida

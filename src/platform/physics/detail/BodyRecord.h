@@ -18,24 +18,27 @@ class Rigidbody2D;
 
 namespace physics_detail {
 
-struct BodyRecord {
+// What the sync before a step reads of every body fills the first cache line; the poses the
+// sync after it reads and writes, the second.
+struct alignas(64) BodyRecord {
     b2Body* body = nullptr;
     GameObject* object = nullptr;
     Rigidbody2D* rigidbody = nullptr;  // null: the static body of one collider without a rigid body
-    std::vector<Collider2D*> colliders;
-    // The transform's pose at the last sync, and the body's pose right after it.
-    Vec2 tfPos;
-    float tfRot = 0;
-    b2Vec2 bodyPos{0, 0};
-    float bodyAngle = 0;
-    // The transform chain as the world last read or wrote it: the parents' ids and the sum of
-    // the versions of the object's transform and theirs. Versions only grow, so the same parents
-    // with the same sum means nothing above or at the object has been moved by code since.
-    static constexpr int kChain = 4;
+    // The transform chain as the world last read or wrote it: the parents' ids (tfParents) and
+    // the sum of the versions of the object's transform and theirs. Versions only grow, so the
+    // same parents with the same sum means nothing above or at the object has been moved by code
+    // since.
     std::uint64_t tfVersions = 0;
-    std::uint64_t tfParents[kChain] = {};
+    std::vector<Collider2D*> colliders;
     int tfDepth = -1;  // -1: not noted (or too deep to note)
     bool restoreVelocity = false;
+    // The transform's pose at the last sync, and the body's pose right after it.
+    b2Vec2 bodyPos{0, 0};
+    float bodyAngle = 0;
+    float tfRot = 0;
+    Vec2 tfPos;
+    static constexpr int kChain = 4;
+    std::uint64_t tfParents[kChain] = {};
     b2Vec2 savedVelocity{0, 0};
     std::size_t index = 0;  // slot in the world's list
 };
