@@ -146,8 +146,8 @@ class GameObject : public Lifetime {
         hearersValid_ = false;
     }
 
-    // What the physics step reads of every object (layer, flags, hearers, transform, parent)
-    // comes first, in the object's first two cache lines.
+    // What the physics step reads of every object each step (layer, flags, hearers, transform,
+    // parent) comes first, together, so it takes as few cache lines as it can.
     Engine& engine_;
     int layer_ = 0;
     bool activeSelf_ = true;

@@ -18,8 +18,8 @@ class Rigidbody2D;
 ///
 /// Where the two touch is worked out only when asked (most hooks never ask, and a crowded step
 /// tells a thousand sides), from the contact as the world holds it at that moment. An exit has
-/// none (the pair no longer touches), and neither has a contact kept past the next step: both
-/// read zero.
+/// none (the pair no longer touches), and neither has a copy kept past the next step's contacts:
+/// both read zero.
 struct Collision2D {
     GameObject* gameObject = nullptr;
     Collider2D* collider = nullptr;

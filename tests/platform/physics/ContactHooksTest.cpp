@@ -1,5 +1,7 @@
 // Contact semantics: enter once, stay every step, exit once, both sides told; triggers against
 // solid contacts; objects moved by position; leaving and coming back; changes made in hooks.
+#include <functional>
+
 #include "PhysicsTestKit.h"
 
 namespace lapida::physics_test {
@@ -123,6 +125,40 @@ TEST_F(PhysicsTest, SolidContactEnterStayExitWithNormalTowardsEachSide) {
     EXPECT_EQ(ballNormals.kept.normal(), (Vec2{0, 0}));  // its step is over and the pair gone
     step(3);
     EXPECT_TRUE(heard().empty());
+}
+
+// A hook that takes a side of the contact out of the world, then asks where the two touch,
+// reads zero: the contact it would be read from is gone.
+TEST_F(PhysicsTest, WhereAContactTouchesReadsZeroOnceAHookTookItsContactAway) {
+    struct Asker : Component {
+        std::function<void()> first;
+        std::vector<Vec2> read;
+        void onCollisionEnter2D(const Collision2D& c) override {
+            read.push_back(c.normal());
+            first();
+            read.push_back(c.normal());
+            read.push_back(c.point());
+        }
+    };
+    for (const bool wholeObject : {true, false}) {
+        SCOPED_TRACE(wholeObject ? "the other object put away" : "its own body taken off");
+        GameObject& wall = object(wholeObject ? "WallA" : "WallB", {wholeObject ? 0.0f : 20.0f, 0});
+        collider<BoxCollider2D>(wall, false).setSize({1, 4});
+        GameObject& ball = object("Ball", {wall.transform().position().x - 2, 0});
+        collider<CircleCollider2D>(ball, false);
+        Rigidbody2D& rb = body(ball, BodyType::Dynamic);
+        auto& asker = ball.addComponent<Asker>();
+        // Its own body leaving moves its collider onto a static body of its own: the contact
+        // ends, though both colliders stay in the world.
+        asker.first = [&] { wholeObject ? wall.setActive(false) : rb.setEnabled(false); };
+        rb.setVelocity({5, 0});
+        step(20);
+        ASSERT_EQ(asker.read.size(), 3u);
+        EXPECT_NEAR(asker.read[0].x, -1, 1e-3);
+        EXPECT_EQ(asker.read[1], (Vec2{0, 0}));
+        EXPECT_EQ(asker.read[2], (Vec2{0, 0}));
+        heard();
+    }
 }
 
 TEST_F(PhysicsTest, KinematicSolidMakesNoCollisionWithStatic) {
