@@ -269,14 +269,12 @@ struct PhysicsWorld2D::Impl {
     std::uint32_t nextColliderId = 0;
 
     std::vector<ContactPair> touching;  // this step's pairs, by key
-    std::vector<ContactPair> previous;  // the step before's, while this step's events are told
+    std::vector<ContactPair> previous;  // the step before's, while this step's pairs are told
     std::vector<Found> found;           // the trigger overlaps of a step
     std::vector<Found> foundScratch;
-    struct Event {
-        Kind kind;
-        std::uint32_t index;  // into touching (enter, stay) or previous (exit)
-    };
-    std::vector<Event> events;
+    // The pairs of `previous` that ended, in key order: each is told among this step's pairs,
+    // before the first one after it. A pair of `touching` is told an enter until it has been.
+    std::vector<std::uint32_t> exits;
     std::vector<PendingExit> pending;
     bool unloading = false;  // the scene is being torn down: nothing is told
 
@@ -575,7 +573,7 @@ void PhysicsWorld2D::reserve(std::size_t extra) {
     for (auto* v : {&m.freeTouches, &m.endedTouches, &m.begunTouches}) v->reserve(pairs);
     m.touching.reserve(pairs);
     m.previous.reserve(pairs);
-    m.events.reserve(pairs);
+    m.exits.reserve(pairs);
     m.found.reserve(pairs);
     m.foundScratch.reserve(pairs);
 }
@@ -1090,7 +1088,7 @@ void PhysicsWorld2D::Impl::collectContacts() {
 
     previous.swap(touching);
     touching.clear();
-    events.clear();
+    exits.clear();
     const ContactPair* const prev = previous.data();
     const std::size_t nPrev = previous.size();
     std::size_t i = 0;
@@ -1102,7 +1100,7 @@ void PhysicsWorld2D::Impl::collectContacts() {
     for (;;) {
         const std::uint64_t key = std::min(sKey, oKey);
         if (pKey < key) {
-            events.push_back({Kind::Exit, static_cast<std::uint32_t>(i)});
+            exits.push_back(static_cast<std::uint32_t>(i));
             ++i;
             pKey = prevKey();
             continue;
@@ -1114,8 +1112,6 @@ void PhysicsWorld2D::Impl::collectContacts() {
             ++i;
             pKey = prevKey();
         }
-        events.push_back(
-            {entered ? Kind::Stay : Kind::Enter, static_cast<std::uint32_t>(touching.size())});
         ContactPair& p = touching.emplace_back();
         p.key = key;
         p.entered = entered;
@@ -1527,26 +1523,32 @@ void PhysicsWorld2D::Impl::tell(Kind kind, bool trigger, Collider2D* a, Collider
 
 void PhysicsWorld2D::Impl::deliver() {
     flushPending(nullptr);
-    for (std::size_t e = 0; e < events.size(); ++e) {
-        const Event ev = events[e];
-        if (ev.kind == Kind::Exit) {
-            const ContactPair p = previous[ev.index];
+    std::size_t x = 0;
+    auto tellExitsBefore = [&](std::uint64_t key) {
+        while (x < exits.size() && previous[exits[x]].key < key) {
+            const ContactPair p = previous[exits[x++]];
             tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, kNone);
+            if (!pending.empty()) flushPending(nullptr);
+        }
+    };
+    // Hooks only mark pairs dead: the list itself holds still while it is told.
+    for (std::uint32_t j = 0; j < touching.size(); ++j) {
+        if (x < exits.size()) tellExitsBefore(touching[j].key);
+        ContactPair& p = touching[j];
+        if (p.dead) continue;  // a side left the world earlier in this phase
+        const bool entered = p.entered;
+        p.entered = true;
+        if (entered && !p.trigger) {
+            // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
+            tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, j);
         } else {
-            // Hooks only mark pairs dead: the list itself holds still while it is told.
-            ContactPair& p = touching[ev.index];
-            if (p.dead) continue;  // a side left the world earlier in this phase
-            p.entered = true;
-            if (ev.kind == Kind::Stay && !p.trigger) {
-                // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
-                tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, ev.index);
-            } else {
-                tell(ev.kind, p.trigger, p.a, p.b, nullptr, nullptr, p.trigger ? kNone : ev.index);
-            }
+            tell(entered ? Kind::Stay : Kind::Enter, p.trigger, p.a, p.b, nullptr, nullptr,
+                 p.trigger ? kNone : j);
         }
         if (!pending.empty()) flushPending(nullptr);
     }
-    events.clear();
+    tellExitsBefore(UINT64_MAX);
+    exits.clear();
     previous.clear();
 }
 
