@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -46,6 +49,16 @@ b2BodyType toB2(BodyType t) {
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     if (a > b) std::swap(a, b);
     return (std::uint64_t{a} << 32) | b;
+}
+
+// A value's bits, to compare fields bit for bit (the browser build's library has no
+// std::bit_cast).
+template <class Bits, class T>
+Bits bitsOf(const T& v) {
+    static_assert(sizeof(Bits) == sizeof(T) && std::is_trivially_copyable_v<T>);
+    Bits b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
 }
 
 enum class Kind { Enter, Stay, Exit };
@@ -952,13 +965,12 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             // is unchanged (the frame is then just the object's scale). The plain fields are
             // compared all at once, bit for bit: almost always none has changed.
             const bool frameKept = unchanged && &cobj == obj;
-            const bool fieldsChanged = (c->isTrigger != c->appliedTrigger_) |
-                                       (std::bit_cast<std::uint64_t>(c->offset) !=
-                                        std::bit_cast<std::uint64_t>(c->appliedOffset_)) |
-                                       (std::bit_cast<std::uint32_t>(c->friction) !=
-                                        std::bit_cast<std::uint32_t>(c->appliedFriction_)) |
-                                       (std::bit_cast<std::uint32_t>(c->bounciness) !=
-                                        std::bit_cast<std::uint32_t>(c->appliedBounciness_));
+            const bool fieldsChanged =
+                (c->isTrigger != c->appliedTrigger_) |
+                (bitsOf<std::uint64_t>(c->offset) != bitsOf<std::uint64_t>(c->appliedOffset_)) |
+                (bitsOf<std::uint32_t>(c->friction) != bitsOf<std::uint32_t>(c->appliedFriction_)) |
+                (bitsOf<std::uint32_t>(c->bounciness) !=
+                 bitsOf<std::uint32_t>(c->appliedBounciness_));
             if (fieldsChanged || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);
