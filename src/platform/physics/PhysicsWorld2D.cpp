@@ -1567,9 +1567,9 @@ void PhysicsWorld2D::Impl::deliver() {
 bool PhysicsWorld2D::Impl::touchFrame(std::uint32_t pair, Vec2& normal, Vec2& point) const {
     if (pair >= touching.size()) return false;
     const ContactPair& p = touching[pair];
-    if (p.dead || p.touch == kNone) return false;
     // A slot is let go when Box2D ends its contact (a side rebuilt, moved to another body or
-    // gone), and taken again only inside a step.
+    // gone), taken again only inside a step, and all are dropped with a world made fresh.
+    if (p.dead || p.touch >= touches.size()) return false;
     const Touch& t = touches[p.touch];
     if (!t.live || t.found.key != p.key) return false;
     b2Vec2 nAB;  // from the contact's fixture A to B
