@@ -88,8 +88,8 @@ int framesFromEnv(const char* name, int fallback) {
     const int n = v ? std::atoi(v) : 0;
     return n > 0 ? n : fallback;
 }
-const int kWarmupFrames = framesFromEnv(
-    "LAPIDA_HORDE_WARMUP", 1200);  // 20 s: pools grown, every slowing area at its bound
+// 20 s: pools grown, every slowing area at its bound.
+const int kWarmupFrames = framesFromEnv("LAPIDA_HORDE_WARMUP", 1200);
 
 // Plays the fingers (the aiming stick sweeps round, the movement stick circles), keeps the
 // character alive and the caps full, as an endless horde would.

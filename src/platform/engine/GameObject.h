@@ -99,13 +99,8 @@ class GameObject : public Lifetime {
     /// hear one (the physics components, and hooks left empty once called) are passed over.
     /// Components added later join at the end at once; the list sheds deaf ones only while no
     /// contact is being told to the object (ContactTelling), so a walk by index stays in step.
-    const std::vector<Component*>& contactHearers() {
-        refreshHearers();
-        return hearers_;
-    }
-    /// The same list as the last contactHearers or mayHearContact left it, for a walk that
-    /// starts right after asking (nothing to bring up to date in between).
-    const std::vector<Component*>& contactHearersAsAsked() const { return hearers_; }
+    /// As the last mayHearContact brought it up to date: a walk starts right after asking.
+    const std::vector<Component*>& contactHearers() const { return hearers_; }
     /// Whether some component may hear this contact hook (Component::kHear... bits).
     bool mayHearContact(std::uint8_t hook) {
         refreshHearers();

@@ -110,6 +110,7 @@ JumpTable::Box<std::int16_t> JumpTable::bounds(std::int32_t index, int k) const 
 
 void JumpTable::buildJumps(const GridGraph& graph) {
     const int w = graph.width(), h = graph.height(), s = graph.stride();
+    const auto off = graph.moveOffsets();
     const std::uint8_t* c = graph.cells();
     jump_.assign(static_cast<std::size_t>(graph.cellCount()) * 8, 0);
     auto J = [&](std::int32_t n, int k) -> std::int16_t& {
@@ -118,7 +119,7 @@ void JumpTable::buildJumps(const GridGraph& graph) {
     auto next = [](int j) { return static_cast<std::int16_t>(j > 0 ? j + 1 : j - 1); };
     // Straight lines first (diagonals read them), each scanned from its far end back.
     for (int k = 0; k < 4; ++k) {
-        const std::int32_t o = kDx[k] + kDy[k] * s;
+        const std::int32_t o = off[k];
         const std::int32_t p = kDx[k] != 0 ? s : 1;  // across the line
         for (int yi = 0; yi < h; ++yi)
             for (int xi = 0; xi < w; ++xi) {
@@ -138,7 +139,7 @@ void JumpTable::buildJumps(const GridGraph& graph) {
     // A diagonal stops where either straight part finds a jump point; each step needs both side
     // nodes open.
     for (int k = 4; k < 8; ++k) {
-        const std::int32_t o = kDx[k] + kDy[k] * s;
+        const std::int32_t o = off[k];
         const int kx = kDx[k] > 0 ? 0 : 1, ky = kDy[k] > 0 ? 2 : 3;
         const std::uint8_t* moves = graph.moves();
         for (int yi = 0; yi < h; ++yi)

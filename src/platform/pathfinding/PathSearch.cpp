@@ -287,6 +287,7 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
     goalY_ = goal.y + 1;
     const std::uint8_t* c = cells_;
     const std::int32_t st = stride_;
+    const auto off = graph.moveOffsets();
 
     g_[s] = 0;
     parent_[s] = s;
@@ -303,12 +304,10 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
 
         const int px = n % st, py = n / st;
         auto straight = [&](int k) {
-            relaxJump(n, jumpStraight(px, py, k), kDx[k] + kDy[k] * st,
-                      static_cast<std::int8_t>(k));
+            relaxJump(n, jumpStraight(px, py, k), off[k], static_cast<std::int8_t>(k));
         };
         auto diagonal = [&](int k) {
-            relaxJump(n, jumpDiagonal(px, py, k), kDx[k] + kDy[k] * st,
-                      static_cast<std::int8_t>(k));
+            relaxJump(n, jumpDiagonal(px, py, k), off[k], static_cast<std::int8_t>(k));
         };
         const int dir = dir_[n];
         if (dir < 0) {
@@ -321,7 +320,7 @@ double PathSearch::jumpPoint(const GridGraph& graph, NodeCoord start, NodeCoord 
         } else {
             // Arrived straight: carry on, and turn towards each forced side.
             straight(dir);
-            const std::int32_t d = kDx[dir] + kDy[dir] * st;
+            const std::int32_t d = off[dir];
             for (int s2 = -1; s2 <= 1; s2 += 2) {
                 const int px = kDx[dir] != 0 ? 0 : s2, py = kDx[dir] != 0 ? s2 : 0;
                 const std::int32_t side = px + py * st;

@@ -487,7 +487,8 @@ struct PhysicsWorld2D::Impl {
     void flushPending(const Collider2D* only);
     void tell(Kind kind, bool trigger, Collider2D* a, Collider2D* b, GameObject* aBody,
               GameObject* bBody, std::uint32_t pair);
-    // pair: the pair's place in `touching` (where the two touch is read from there), or kNone.
+    // pair: a solid pair's place in `touching` (where the two touch is read from there), or
+    // kNone; triggers have nothing to read.
     template <Kind K, bool Trigger>
     void tellBoth(Collider2D* a, Collider2D* b, GameObject* aBody, GameObject* bBody,
                   std::uint32_t pair);
@@ -1465,7 +1466,7 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
     if (!Heard && !obj->mayHearContact(bit)) return;
     GameObject::ContactTelling telling(*obj);
     // Size and items read again after each hook, which may add components.
-    const std::vector<Component*>& hearers = obj->contactHearersAsAsked();
+    const std::vector<Component*>& hearers = obj->contactHearers();
     for (std::size_t i = 0; i < hearers.size(); ++i) {
         Component* comp = hearers[i];
         if (!comp->mayHear(bit) || !comp->alive()) continue;
@@ -1554,8 +1555,7 @@ void PhysicsWorld2D::Impl::deliver() {
             // Most of a crowded step: solid pairs staying in touch, told without a dispatch.
             tellBoth<Kind::Stay, false>(p.a, p.b, nullptr, nullptr, j);
         } else {
-            tell(entered ? Kind::Stay : Kind::Enter, p.trigger, p.a, p.b, nullptr, nullptr,
-                 p.trigger ? kNone : j);
+            tell(entered ? Kind::Stay : Kind::Enter, p.trigger, p.a, p.b, nullptr, nullptr, j);
         }
         if (!pending.empty()) flushPending(nullptr);
     }
