@@ -161,12 +161,13 @@ void BoxCollider2D::setSize(Vec2 s) {
 }
 
 void BoxCollider2D::buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const {
-    const float hx = std::fabs(size.x * frame.scale.x) * 0.5f;
-    const float hy = std::fabs(size.y * frame.scale.y) * 0.5f;
+    const Vec2 sz = size, at = offset;
+    const float hx = std::fabs(sz.x * frame.scale.x) * 0.5f;
+    const float hy = std::fabs(sz.y * frame.scale.y) * 0.5f;
     if (!(hx >= kMinExtent && hy >= kMinExtent) || !std::isfinite(hx + hy)) return;
-    const Vec2 h = size * 0.5f;
-    std::vector<Vec2> p = {frame.apply(offset + Vec2{-h.x, -h.y}), frame.apply(offset + Vec2{h.x, -h.y}),
-                           frame.apply(offset + Vec2{h.x, h.y}), frame.apply(offset + Vec2{-h.x, h.y})};
+    const Vec2 h = sz * 0.5f;
+    std::vector<Vec2> p = {frame.apply(at + Vec2{-h.x, -h.y}), frame.apply(at + Vec2{h.x, -h.y}),
+                           frame.apply(at + Vec2{h.x, h.y}), frame.apply(at + Vec2{-h.x, h.y})};
     if (signedArea(p) < 0) std::reverse(p.begin(), p.end());
     addPolygon(std::move(p), out);
 }
@@ -178,10 +179,11 @@ void PolygonCollider2D::setPoints(std::vector<Vec2> p) {
 
 void PolygonCollider2D::buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const {
     std::vector<Vec2> p;
-    p.reserve(points.size());
-    for (Vec2 v : points) {
+    p.reserve(points->size());
+    const Vec2 at = offset;
+    for (Vec2 v : points.get()) {
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return;
-        p.push_back(frame.apply(v + offset));
+        p.push_back(frame.apply(v + at));
     }
     std::vector<Vec2> q = cleaned(std::move(p));
     if (q.empty()) return;

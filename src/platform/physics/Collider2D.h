@@ -15,12 +15,13 @@
 // Shapes follow the object's world scale (circles by the larger of |x| and |y|). A shape too
 // small to simulate (a zero scale, a polygon without area) is left out of the world until it
 // grows. Fields may be written at any time (applied before the next step); setters apply at
-// once.
+// once. The fields read as their values (a Vec2's members through `->`: `col.offset->x`).
 #include <cstdint>
 #include <vector>
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/WatchedField.h"
 
 class b2Fixture;
 
@@ -56,10 +57,10 @@ struct ShapeFrame2D {
 
 class Collider2D : public Component {
   public:
-    bool isTrigger = false;
-    Vec2 offset{};
-    float friction = 0.4f;
-    float bounciness = 0;
+    WatchedField<bool> isTrigger = false;
+    WatchedField<Vec2> offset{};
+    WatchedField<float> friction = 0.4f;
+    WatchedField<float> bounciness = 0.0f;
 
     Collider2D() { hearNoContacts2D(); }
     ~Collider2D() override;
@@ -122,7 +123,7 @@ class Collider2D : public Component {
 
 class CircleCollider2D : public Collider2D {
   public:
-    float radius = 0.5f;
+    WatchedField<float> radius = 0.5f;
     void setRadius(float r);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
@@ -136,12 +137,12 @@ class CircleCollider2D : public Collider2D {
 
 class BoxCollider2D : public Collider2D {
   public:
-    Vec2 size{1, 1};
+    WatchedField<Vec2> size = Vec2{1, 1};
     void setSize(Vec2 s);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
   protected:
-    bool paramsDiffer() const override { return size != appliedSize_; }
+    bool paramsDiffer() const override { return size.get() != appliedSize_; }
     void paramsApplied() override { appliedSize_ = size; }
 
   private:
@@ -151,12 +152,12 @@ class BoxCollider2D : public Collider2D {
 /// Any simple polygon (convex or not, either winding); split into convex pieces for the world.
 class PolygonCollider2D : public Collider2D {
   public:
-    std::vector<Vec2> points;
+    WatchedField<std::vector<Vec2>> points;
     void setPoints(std::vector<Vec2> p);
     void buildPieces(const ShapeFrame2D& frame, std::vector<ShapePiece2D>& out) const override;
 
   protected:
-    bool paramsDiffer() const override { return points != appliedPoints_; }
+    bool paramsDiffer() const override { return points.get() != appliedPoints_; }
     void paramsApplied() override { appliedPoints_ = points; }
 
   private:

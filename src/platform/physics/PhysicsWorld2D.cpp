@@ -286,7 +286,8 @@ struct PhysicsWorld2D::Impl {
     std::vector<Found> found;           // the trigger overlaps of a step
     std::vector<Found> foundScratch;
     // The pairs of `previous` that ended, in key order: each is told among this step's pairs,
-    // before the first one after it. A pair of `touching` is told an enter until it has been.
+    // before the first one with its key or after it (a pair that changed kind ends just before
+    // it begins again). A pair of `touching` is told an enter until it has been.
     std::vector<std::uint32_t> exits;
     std::vector<PendingExit> pending;
     bool unloading = false;  // the scene is being torn down: nothing is told
@@ -301,6 +302,8 @@ struct PhysicsWorld2D::Impl {
 
     bool worldUsed = false;          // a body was made since the world was last fresh
     std::uint64_t contactPhase = 0;  // the number of the last contact phase (gContactPhases)
+    // physics_detail::fieldWrites as the last step's sync saw it; none yet.
+    std::uint64_t syncedWrites = UINT64_MAX;
 
     void configureWorld() {
         world.SetContactFilter(&filter);
@@ -672,6 +675,7 @@ ShapeFrame2D PhysicsWorld2D::Impl::frameOf(const Collider2D* c, const BodyRecord
 void PhysicsWorld2D::Impl::attach(Collider2D* c, BodyRecord* rec) {
     physics_detail::setRecord(*c, rec);
     rec->colliders.push_back(c);
+    rec->syncedLayer = -1;
     buildFixtures(c);
 }
 
@@ -680,6 +684,7 @@ void PhysicsWorld2D::Impl::detach(Collider2D* c) {
     if (!rec) return;
     destroyFixtures(c);
     std::erase(rec->colliders, c);
+    rec->syncedLayer = -1;
     physics_detail::setRecord(*c, nullptr);
     if (!rec->rigidbody) {
         destroyRecord(rec);
@@ -742,7 +747,7 @@ void PhysicsWorld2D::Impl::updateMass(BodyRecord* rec) {
     rec->body->ResetMassData();
     b2MassData md;
     rec->body->GetMassData(&md);
-    const float mass = rb->mass > 0 ? rb->mass : 1e-4f;
+    const float mass = rb->mass > 0 ? rb->mass.get() : 1e-4f;
     if (md.mass > 0) {
         md.I *= mass / md.mass;
     } else {
@@ -764,8 +769,8 @@ void PhysicsWorld2D::Impl::applyBodyParams(Rigidbody2D* rb) {
         b->SetType(type);
         for (Collider2D* c : rec->colliders) listShapes(c);
     }
-    b->SetLinearDamping(std::max(0.0f, rb->linearDrag));
-    b->SetAngularDamping(std::max(0.0f, rb->angularDrag));
+    b->SetLinearDamping(std::max(0.0f, rb->linearDrag.get()));
+    b->SetAngularDamping(std::max(0.0f, rb->angularDrag.get()));
     b->SetFixedRotation(rb->freezeRotation);
     rb->applied_ = rb->wanted();
     updateMass(rec);
@@ -921,17 +926,22 @@ void PhysicsWorld2D::syncTransforms() {
 }
 
 void PhysicsWorld2D::Impl::syncIn(float dt) {
+    // No collider or body field written and no move asked anywhere since the last step: a body
+    // whose transform and layer are as the last sync left them has nothing to compare, and its
+    // colliders and rigid body are not even read.
+    const bool fieldsQuiet = physics_detail::fieldWrites == syncedWrites;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         BodyRecord* rec = bodies[i].get();
-        b2Body* body = rec->body;
-        Rigidbody2D* rb = rec->rigidbody;
-        if (rb && rb->wanted() != rb->applied_) applyBodyParams(rb);
-
         // Most bodies were last moved by the world itself or not at all: their transform is what
         // the last sync read or wrote, and need not be read again.
         GameObject* obj = rec->object;
-        const Transform& t = obj->transform();
         const bool unchanged = physics_detail::transformUnchanged(*rec, *obj);
+        if (fieldsQuiet && unchanged && obj->layer() == rec->syncedLayer) continue;
+
+        b2Body* body = rec->body;
+        Rigidbody2D* rb = rec->rigidbody;
+        if (rb && rb->wanted() != rb->applied_) applyBodyParams(rb);
+        const Transform& t = obj->transform();
         if (!unchanged) {
             const Vec3 p = t.position();
             const float rot = t.rotation();
@@ -950,9 +960,11 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             physics_detail::noteTransform(*rec, *obj);
         }
 
+        bool allOwn = true;
         for (std::size_t k = 0; k < rec->colliders.size(); ++k) {
             Collider2D* c = rec->colliders[k];
             const GameObject& cobj = c->gameObject();
+            allOwn = allOwn && &cobj == obj;
             const int layer = cobj.layer();
             if (layer != c->layer_) {
                 const bool listed = c->layerSlot_ != Collider2D::kNoSlot;
@@ -968,9 +980,11 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             const bool frameKept = unchanged && &cobj == obj;
             const bool fieldsChanged =
                 (c->isTrigger != c->appliedTrigger_) |
-                (bitsOf<std::uint64_t>(c->offset) != bitsOf<std::uint64_t>(c->appliedOffset_)) |
-                (bitsOf<std::uint32_t>(c->friction) != bitsOf<std::uint32_t>(c->appliedFriction_)) |
-                (bitsOf<std::uint32_t>(c->bounciness) !=
+                (bitsOf<std::uint64_t>(c->offset.get()) !=
+                 bitsOf<std::uint64_t>(c->appliedOffset_)) |
+                (bitsOf<std::uint32_t>(c->friction.get()) !=
+                 bitsOf<std::uint32_t>(c->appliedFriction_)) |
+                (bitsOf<std::uint32_t>(c->bounciness.get()) !=
                  bitsOf<std::uint32_t>(c->appliedBounciness_));
             if (fieldsChanged || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
@@ -978,6 +992,10 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
                 buildFixtures(c);
             }
         }
+
+        const int layer = obj->layer();
+        rec->syncedLayer =
+            allOwn && layer >= 0 && layer <= INT8_MAX ? static_cast<std::int8_t>(layer) : -1;
 
         if (rb && rb->pendingMove_ && dt > 0) {
             const b2Vec2 target = toB2(*rb->pendingMove_);
@@ -991,6 +1009,8 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
         // The body's pose before the step stays the one noted (by the last sync out, or the
         // teleport above): nothing else in the world moves a body between steps.
     }
+    // A move asked since is left for the next step's sync (dt 0 takes none): look again then.
+    if (dt > 0) syncedWrites = physics_detail::fieldWrites;
 }
 
 void PhysicsWorld2D::Impl::syncOut() {
@@ -1119,16 +1139,23 @@ void PhysicsWorld2D::Impl::collectContacts() {
             continue;
         }
         if (key == kEnd) break;
+        const bool solidPair = sKey == key;
         bool entered = false;
         if (pKey == key) {
-            entered = prev[i].entered;
+            if (prev[i].trigger != solidPair) {
+                entered = prev[i].entered;
+            } else {
+                // The pair changed kind (a collider became a trigger or stopped being one): the
+                // old contact ends, told just before the new one begins.
+                exits.push_back(static_cast<std::uint32_t>(i));
+            }
             ++i;
             pKey = prevKey();
         }
         ContactPair& p = touching.emplace_back();
         p.key = key;
         p.entered = entered;
-        if (sKey == key) {
+        if (solidPair) {
             const Found& f = slots[solid->slot].found;
             p.a = f.x;
             p.b = f.y;
@@ -1538,7 +1565,7 @@ void PhysicsWorld2D::Impl::deliver() {
     flushPending(nullptr);
     std::size_t x = 0;
     auto tellExitsBefore = [&](std::uint64_t key) {
-        while (x < exits.size() && previous[exits[x]].key < key) {
+        while (x < exits.size() && previous[exits[x]].key <= key) {
             const ContactPair p = previous[exits[x++]];
             tell(Kind::Exit, p.trigger, p.a, p.b, nullptr, nullptr, kNone);
             if (!pending.empty()) flushPending(nullptr);

@@ -92,6 +92,9 @@ float Rigidbody2D::rotation() const {
     return body_->GetAngle() * kRad2Deg;
 }
 
-void Rigidbody2D::movePosition(Vec2 p) { pendingMove_ = p; }
+void Rigidbody2D::movePosition(Vec2 p) {
+    pendingMove_ = p;
+    ++physics_detail::fieldWrites;  // the sync before the next step must look at this body
+}
 
 }  // namespace lapida

@@ -11,7 +11,7 @@
 // the positions of dynamic and moving kinematic bodies are written back to the transform.
 //
 // Fields may be written at any time: the world applies a changed value before the next step;
-// the setters apply it at once.
+// the setters apply it at once. The fields read as their values.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +19,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Math.h"
+#include "platform/physics/WatchedField.h"
 
 class b2Body;
 
@@ -31,11 +32,11 @@ class PhysicsWorld2D;
 
 class Rigidbody2D : public Component {
   public:
-    BodyType bodyType = BodyType::Dynamic;
-    float mass = 1;        ///< kg; dynamic bodies only
-    float linearDrag = 0;  ///< velocity damping per second
-    float angularDrag = 0.05f;
-    bool freezeRotation = false;
+    WatchedField<BodyType> bodyType = BodyType::Dynamic;
+    WatchedField<float> mass = 1.0f;        ///< kg; dynamic bodies only
+    WatchedField<float> linearDrag = 0.0f;  ///< velocity damping per second
+    WatchedField<float> angularDrag = 0.05f;
+    WatchedField<bool> freezeRotation = false;
 
     Rigidbody2D() { hearNoContacts2D(); }
     ~Rigidbody2D() override;

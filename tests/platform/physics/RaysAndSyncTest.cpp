@@ -1,7 +1,9 @@
 // Rays with layer masks, transform and body kept in step both ways, forces, and the 3D world.
 #include "PhysicsTestKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/engine/Random.h"
 
@@ -277,6 +279,80 @@ TEST_F(PhysicsTest, ForcesImpulsesMassAndDrag) {
     EXPECT_NEAR(kr.velocity().x, 0, 1e-6);
     step();
     EXPECT_NEAR(k.transform().position().x, 1, 1e-4);
+}
+
+// Steps in which no code writes a collider or body field leave the colliders unread; the first
+// thing code writes afterwards, directly into a field, still takes effect at the next step. Each
+// case gets a pair of its own, away from the others, and a few quiet steps first.
+TEST_F(PhysicsTest, WhatCodeWritesIntoAQuietWorldTakesEffectAtTheNextStep) {
+    struct Pair {
+        GameObject* a;
+        CircleCollider2D* ca;
+        Rigidbody2D* ra;
+        GameObject* b;
+        CircleCollider2D* cb;
+        float y0;
+    };
+    struct Case {
+        const char* name;
+        bool bTrigger;
+        float gap;  // between the centres; the circles' radii are 0.5
+        std::function<void(Pair&)> change;
+        std::function<void(Pair&, const Events&)> check;
+    };
+    auto hears = [](const Events& got, std::initializer_list<const char*> want) {
+        for (const char* w : want)
+            EXPECT_NE(std::find(got.begin(), got.end(), w), got.end())
+                << w << " in " << ::testing::PrintToString(got);
+    };
+    const std::vector<Case> cases = {
+        {"radius", false, 2.0f, [](Pair& p) { p.ca->radius = 1.6f; },
+         [&](Pair&, const Events& got) { hears(got, {"A.collisionEnter:B"}); }},
+        {"offset", false, 2.0f, [](Pair& p) { p.ca->offset = Vec2{1.2f, 0}; },
+         [&](Pair&, const Events& got) { hears(got, {"A.collisionEnter:B"}); }},
+        // A trigger made solid while they overlap: the trigger contact ends, the solid one begins.
+        {"isTrigger", true, 0.8f, [](Pair& p) { p.cb->isTrigger = false; },
+         [&](Pair&, const Events& got) { hears(got, {"A.triggerExit:B", "A.collisionEnter:B"}); }},
+        {"layer", true, 0.8f, [](Pair& p) { p.b->setLayer(layers::Pickup); },
+         [&](Pair&, const Events& got) { hears(got, {"A.triggerExit:B"}); }},
+        {"linearDrag", false, 4.0f, [](Pair& p) { p.ra->linearDrag = 50.0f; },
+         [](Pair& p, const Events&) { EXPECT_LT(p.ra->velocity().x, 0.6f); }},
+        {"bodyType", false, 4.0f, [](Pair& p) { p.ra->bodyType = BodyType::Static; },
+         [](Pair& p, const Events&) { EXPECT_EQ(p.ra->velocity().x, 0.0f); }},
+        // Asked, then the world brought up to date without a step (as before a query), then the
+        // step, which makes the move.
+        {"movePosition", false, 4.0f,
+         [](Pair& p) {
+             p.ra->movePosition(p.a->transform().position().xy() + Vec2{0, 1});
+             Physics2D::syncTransforms();
+         },
+         [](Pair& p, const Events&) {
+             EXPECT_NEAR(p.a->transform().position().y, p.y0 + 1, 1e-3);
+         }},
+    };
+    Physics2D::ignoreLayerCollision(layers::Pickup, layers::Default);
+    float y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        y += 10;
+        Pair p;
+        p.a = &object("A", {0, y});
+        p.ca = &collider<CircleCollider2D>(*p.a, false);
+        p.ra = &body(*p.a, BodyType::Dynamic);
+        p.ra->setVelocity({1, 0});
+        p.b = &object("B", {c.gap, y});  // on a static body of its own
+        p.cb = &collider<CircleCollider2D>(*p.b, c.bTrigger);
+        step(3);
+        heard();
+        p.y0 = p.a->transform().position().y;
+        c.change(p);
+        step();
+        c.check(p, heard());
+        engine.destroy(p.a);
+        engine.destroy(p.b);
+        step();
+        heard();
+    }
 }
 
 TEST_F(PhysicsTest, VelocitySurvivesDeactivationAndTheBodyReturnsWhereTheObjectIs) {

@@ -32,6 +32,9 @@ struct alignas(64) BodyRecord {
     std::vector<Collider2D*> colliders;
     int tfDepth = -1;  // -1: not noted (or too deep to note)
     bool restoreVelocity = false;
+    // The object's layer as the last sync left its colliders, all on the object itself; -1 when
+    // some collider sits on a child object or the colliders changed since (always compared).
+    std::int8_t syncedLayer = -1;
     // The transform's pose at the last sync, and the body's pose right after it.
     b2Vec2 bodyPos{0, 0};
     float bodyAngle = 0;

@@ -1,0 +1,39 @@
+#pragma once
+// A field of a collider or rigid body that game code writes directly (`col.radius = 0.3f`). It
+// reads as its value; every write also counts on one shared counter, so the sync before a step
+// sees at a glance that no such field anywhere has been written since the last step, and then
+// compares none of them (a crowd's bodies are written by forces, almost never by fields).
+#include <cstdint>
+#include <utility>
+
+namespace lapida {
+
+namespace physics_detail {
+/// Writes to watched fields, and moves asked of rigid bodies, since the program started.
+inline std::uint64_t fieldWrites = 0;
+}  // namespace physics_detail
+
+template <class T>
+class WatchedField {
+  public:
+    WatchedField() = default;
+    WatchedField(T v) : v_(std::move(v)) {}  // NOLINT: reads and is made like a plain field
+    // Declared, so that a field is never handed to a "..." function as raw bytes.
+    WatchedField(const WatchedField& o) : v_(o.v_) {}
+    WatchedField& operator=(const WatchedField& o) { return *this = o.v_; }
+    WatchedField& operator=(T v) {
+        v_ = std::move(v);
+        ++physics_detail::fieldWrites;
+        return *this;
+    }
+
+    operator const T&() const { return v_; }  // NOLINT: reads like the plain field it stands for
+    const T& get() const { return v_; }
+    /// Members of the value (`col.offset->x`); writing goes through assignment only.
+    const T* operator->() const { return &v_; }
+
+  private:
+    T v_{};
+};
+
+}  // namespace lapida
