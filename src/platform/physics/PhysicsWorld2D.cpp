@@ -1495,6 +1495,9 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
     // Size and items read again after each hook, which may add components.
     const std::vector<Component*>& hearers = obj->contactHearers();
     for (std::size_t i = 0; i < hearers.size(); ++i) {
+        // A hook that put its own object away (or the other collider) ends the telling to it:
+        // looked at before the next hearer, as most objects have only the one.
+        if (i > 0 && (!obj->activeInHierarchy() || !other->alive())) break;
         Component* comp = hearers[i];
         if (!comp->mayHear(bit) || !comp->alive()) continue;
         // Engine::safeHook's guard, written in place so the common path makes no extra call.
@@ -1505,8 +1508,6 @@ __attribute__((always_inline)) inline void tellObject(GameObject* obj, Collider2
         } catch (...) {
             logHookException(comp, hookName<K, Trigger>(), "unknown exception");
         }
-        // A hook that put its own object away ends the telling to it.
-        if (!obj->activeInHierarchy() || !other->alive()) break;
     }
 }
 }  // namespace
