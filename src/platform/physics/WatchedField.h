@@ -19,7 +19,7 @@ template <class T>
 class WatchedField {
   public:
     WatchedField() = default;
-    WatchedField(T v) : v_(std::move(v)) {}  // NOLINT: reads and is made like a plain field
+    WatchedField(T v) : v_(std::move(v)) {}  // implicit: made like the plain field it stands for
     // Declared, so that a field is never handed to a "..." function as raw bytes.
     WatchedField(const WatchedField& o) : v_(o.v_) {}
     WatchedField& operator=(const WatchedField& o) { return *this = o.v_; }
@@ -31,7 +31,7 @@ class WatchedField {
         return *this;
     }
 
-    operator const T&() const { return v_; }  // NOLINT: reads like the plain field it stands for
+    operator const T&() const { return v_; }  // implicit: read like the plain field it stands for
     const T& get() const { return v_; }
     /// Members of the value (`col.offset->x`); writing goes through assignment only.
     const T* operator->() const { return &v_; }
