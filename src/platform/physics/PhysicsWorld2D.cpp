@@ -7,11 +7,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
-#include <type_traits>
 
 #include "platform/engine/GameObject.h"
 #include "platform/log/Log.h"
@@ -49,16 +47,6 @@ b2BodyType toB2(BodyType t) {
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
     if (a > b) std::swap(a, b);
     return (std::uint64_t{a} << 32) | b;
-}
-
-// A value's bits, to compare fields bit for bit (the browser build's library has no
-// std::bit_cast).
-template <class Bits, class T>
-Bits bitsOf(const T& v) {
-    static_assert(sizeof(Bits) == sizeof(T) && std::is_trivially_copyable_v<T>);
-    Bits b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
 }
 
 enum class Kind { Enter, Stay, Exit };
@@ -978,15 +966,11 @@ void PhysicsWorld2D::Impl::syncIn(float dt) {
             // is unchanged (the frame is then just the object's scale). The plain fields are
             // compared all at once, bit for bit: almost always none has changed.
             const bool frameKept = unchanged && &cobj == obj;
-            const bool fieldsChanged =
-                (c->isTrigger != c->appliedTrigger_) |
-                (bitsOf<std::uint64_t>(c->offset.get()) !=
-                 bitsOf<std::uint64_t>(c->appliedOffset_)) |
-                (bitsOf<std::uint32_t>(c->friction.get()) !=
-                 bitsOf<std::uint32_t>(c->appliedFriction_)) |
-                (bitsOf<std::uint32_t>(c->bounciness.get()) !=
-                 bitsOf<std::uint32_t>(c->appliedBounciness_));
-            if (fieldsChanged || c->paramsDiffer() ||
+            const bool fieldsKept =
+                c->isTrigger.holds(c->appliedTrigger_) & c->offset.holds(c->appliedOffset_) &
+                c->friction.holds(c->appliedFriction_) &
+                c->bounciness.holds(c->appliedBounciness_);
+            if (!fieldsKept || c->paramsDiffer() ||
                 (!frameKept && frameOf(c, rec) != c->frame_)) {
                 destroyFixtures(c);
                 buildFixtures(c);

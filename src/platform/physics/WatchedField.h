@@ -25,7 +25,7 @@ class WatchedField {
     WatchedField& operator=(const WatchedField& o) { return *this = o.v_; }
     /// Writing the value the field holds counts nothing (game code often sets one every frame).
     WatchedField& operator=(T v) {
-        const bool same = sameAs(v);
+        const bool same = holds(v);
         v_ = std::move(v);
         if (!same) ++physics_detail::fieldWrites;
         return *this;
@@ -36,17 +36,29 @@ class WatchedField {
     /// Members of the value (`col.offset->x`); writing goes through assignment only.
     const T* operator->() const { return &v_; }
 
-  private:
-    // Bit for bit where the world compares so (a float's -0 is a change, a NaN over the same NaN
-    // is not).
-    bool sameAs(const T& v) const {
-        if constexpr (std::is_trivially_copyable_v<T>) {
+    /// Holds `v`: bit for bit for plain values (a float's -0 differs from 0, a NaN equals the
+    /// same NaN), so a value the world applied is compared just as a write is.
+    bool holds(const T& v) const {
+        if constexpr (std::is_trivially_copyable_v<T> && sizeof(T) <= 8 &&
+                      (sizeof(T) & (sizeof(T) - 1)) == 0) {
+            // As one integer each: a load and a compare (the sync makes a few per collider).
+            using Bits = std::conditional_t<
+                sizeof(T) == 1, std::uint8_t,
+                std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                   std::conditional_t<sizeof(T) == 4, std::uint32_t,
+                                                      std::uint64_t>>>;
+            Bits a, b;
+            std::memcpy(&a, &v_, sizeof a);
+            std::memcpy(&b, &v, sizeof b);
+            return a == b;
+        } else if constexpr (std::is_trivially_copyable_v<T>) {
             return std::memcmp(&v_, &v, sizeof(T)) == 0;
         } else {
             return v_ == v;
         }
     }
 
+  private:
     T v_{};
 };
 
